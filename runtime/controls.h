@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace rt {
+
+// Places a widget at a rectangle given in twips, relative to its container's inner area.
+void place(QWidget *widget, int left, int top, int width, int height);
+
+// The game's pictures, compiled in.
+QPixmap picture(const QString &name);
+// The bullet hole, icon of every window.
+QIcon windowIcon();
+// The crosshair over the range and the figures.
+QCursor crosshairCursor();
+
+// A control that keeps its geometry in twips, as the game sets and reads it, and reports
+// clicks and mouse movement as the game's handlers take them.
+class Control : public QWidget {
+    Q_OBJECT
+public:
+    explicit Control(QWidget *parent);
+
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void setLeft(int twips);
+    void setTop(int twips);
+    void setGeometryTwips(int left, int top, int width, int height);
+
+signals:
+    void Click();
+    // Button and shift state as bit masks (1 left, 2 right, 4 middle; 1 shift, 2 ctrl,
+    // 4 alt); X and Y in twips from the control's inner top-left corner.
+    void MouseMove(int button, int shift, float x, float y);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    void relayout();
+
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    bool pressed_ = false;
+};
+
+// An image control: a picture stretched to the control.
+class Image : public Control {
+    Q_OBJECT
+public:
+    Image(QWidget *parent, const QPixmap &picture);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPixmap picture_;
+};
+
+// A picture box with a single-line border: a container whose scale size is its inner area.
+class PictureBox : public Control {
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget *parent);
+
+    int ScaleWidth() const;
+    int ScaleHeight() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+} // namespace rt

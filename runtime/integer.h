@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace rt {
+
+// Every counter, score and stored position of the game is a 16-bit signed Integer.
+using Integer = std::int16_t;
+
+// Stores a value into an Integer: nearest value, ties to the even neighbour; a result
+// outside -32768..32767 raises the overflow run-time error.
+Integer CInt(double value);
+
+// The largest integer not above the value.
+double Int(double value);
+
+// The number at the start of a text: leading spaces skipped, digits with an optional sign,
+// a decimal point and an exponent; 0 if the text does not start with a number.
+double Val(const QString &text);
+
+// The score text: a leading space for zero and above, a minus sign otherwise.
+QString Str(Integer value);
+
+} // namespace rt
