@@ -25,8 +25,12 @@ const std::vector<char16_t> &decodeTable() {
         auto decode = [&decoder](const QByteArray &bytes) -> char16_t {
             decoder.resetState();
             const QString text = decoder.decode(bytes);
-            return !decoder.hasError() && text.size() == 1 ? text[0].unicode()
-                                                           : char16_t(QChar::ReplacementCharacter);
+            if (decoder.hasError()) {
+                // Resetting leaves the error flag of an ICU converter set: start a new one.
+                decoder = QStringDecoder(CodePage, QStringDecoder::Flag::Stateless);
+                return QChar::ReplacementCharacter;
+            }
+            return text.size() == 1 ? text[0].unicode() : char16_t(QChar::ReplacementCharacter);
         };
         for (int byte = 0; byte < 0x100; ++byte)
             if (!isLeadByte(byte))
@@ -34,9 +38,12 @@ const std::vector<char16_t> &decodeTable() {
         for (int lead = 0x81; lead <= 0xFC; ++lead) {
             if (!isLeadByte(lead))
                 continue;
-            for (int trail = 0x40; trail <= 0xFC; ++trail)
-                if (isTrailByte(trail))
-                    t[lead << 8 | trail] = decode(QByteArray{char(lead), char(trail)});
+            for (int trail = 0x40; trail <= 0xFC; ++trail) {
+                if (!isTrailByte(trail))
+                    continue;
+                const char pair[2] = {char(lead), char(trail)};
+                t[lead << 8 | trail] = decode(QByteArray(pair, 2));
+            }
         }
         return t;
     }();
