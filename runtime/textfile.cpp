@@ -21,16 +21,13 @@ constexpr bool isTrailByte(unsigned char byte) {
 const std::vector<char16_t> &decodeTable() {
     static const std::vector<char16_t> table = [] {
         std::vector<char16_t> t(0x10000, QChar::ReplacementCharacter);
-        QStringDecoder decoder(CodePage, QStringDecoder::Flag::Stateless);
-        auto decode = [&decoder](const QByteArray &bytes) -> char16_t {
-            decoder.resetState();
+        auto decode = [](const QByteArray &bytes) -> char16_t {
+            // A fresh converter each time: an ICU converter that was reset or reassigned after
+            // an error no longer reports the next one.
+            QStringDecoder decoder(CodePage, QStringDecoder::Flag::Stateless);
             const QString text = decoder.decode(bytes);
-            if (decoder.hasError()) {
-                // Resetting leaves the error flag of an ICU converter set: start a new one.
-                decoder = QStringDecoder(CodePage, QStringDecoder::Flag::Stateless);
-                return QChar::ReplacementCharacter;
-            }
-            return text.size() == 1 ? text[0].unicode() : char16_t(QChar::ReplacementCharacter);
+            return !decoder.hasError() && text.size() == 1 ? text[0].unicode()
+                                                           : char16_t(QChar::ReplacementCharacter);
         };
         for (int byte = 0; byte < 0x100; ++byte)
             if (!isLeadByte(byte))
