@@ -105,6 +105,9 @@ Form1::Form1(QWidget *parent) : QMainWindow(parent) {
     connect(Image1, &Image::Click, this, &Form1::Image1_Click);
     connect(Image3, &Image::Click, this, &Form1::Image3_Click);
     connect(Picture1, &PictureBox::Click, this, &Form1::Picture1_Click);
+    connect(Picture1, &PictureBox::MouseMove, this, &Form1::Picture1_MouseMove);
+    connect(Image1, &Image::MouseMove, this, &Form1::Image1_MouseMove);
+    connect(Image3, &Image::MouseMove, this, &Form1::Image3_MouseMove);
 
     move(toPixels(1125), toPixels(1785));
     Form_Load();
@@ -215,6 +218,35 @@ void Form1::Picture1_Click() {
         sndPlaySoundA(QStringLiteral("bakyun.wav"), SND_ASYNC);
         gameover();
     }
+}
+
+// The hidden mark follows the pointer so that a shot shows where it was aimed; once shown it
+// stays put. Over the range it takes the place stored at the previous movement there.
+void Form1::Picture1_MouseMove(int, int, float x, float y) {
+    if (!Image4->isHidden())
+        return;
+    Image4->setTop(mpy);
+    Image4->setLeft(mpx);
+    mpx = CInt(x - Image4->Width() / 2.0);
+    mpy = CInt(y - Image4->Height() / 2.0);
+}
+
+void Form1::Image1_MouseMove(int, int, float x, float y) {
+    if (!Image4->isHidden())
+        return;
+    m1x = CInt(x + Image1->Left() - Image4->Width() / 2.0);
+    m1y = CInt(y + Image1->Top() - Image4->Height() / 2.0);
+    Image4->setTop(m1y);
+    Image4->setLeft(m1x);
+}
+
+void Form1::Image3_MouseMove(int, int, float x, float y) {
+    if (!Image4->isHidden())
+        return;
+    m3x = CInt(x + Image3->Left() - Image4->Width() / 2.0);
+    m3y = CInt(y + Image3->Top() - Image4->Height() / 2.0);
+    Image4->setLeft(m3x);
+    Image4->setTop(m3y);
 }
 
 void Form1::gameover() {

@@ -42,6 +42,11 @@ public:
     rt::Integer civmaxy = 0, civmaxx = 0;
     rt::Integer shot = 0;
     rt::Integer started = 0;
+    // Where the mark goes, per surface: the gunman, the civilian, the empty range. Kept for
+    // the window's life; the reset leaves them alone.
+    rt::Integer m1x = 0, m1y = 0;
+    rt::Integer m3x = 0, m3y = 0;
+    rt::Integer mpx = 0, mpy = 0;
 
     void Form_Load();
     void Command1_Click();
@@ -55,6 +60,9 @@ public:
     void Image1_Click();
     void Image3_Click();
     void Picture1_Click();
+    void Picture1_MouseMove(int button, int shift, float x, float y);
+    void Image1_MouseMove(int button, int shift, float x, float y);
+    void Image3_MouseMove(int button, int shift, float x, float y);
     void gameover();
 
 signals:
