@@ -3,26 +3,19 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSoundEffect>
 #include <QUrl>
 #include <map>
-#include <memory>
 
 namespace rt {
 
 namespace {
 struct Sounds {
-    Sounds() {
-        // The effects must go before the audio system does when the application ends.
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [this] {
-            playing = nullptr;
-            effects.clear();
-        });
-    }
-
-    // One decoded effect per file, keyed by its absolute path.
-    std::map<QString, std::unique_ptr<QSoundEffect>> effects;
-    QSoundEffect *playing = nullptr;
+    // One decoded effect per file, keyed by its absolute path. The effects belong to the
+    // application, so that they go before the audio system does.
+    std::map<QString, QPointer<QSoundEffect>> effects;
+    QPointer<QSoundEffect> playing;
     QString last;
 };
 
@@ -35,12 +28,12 @@ QSoundEffect *effectFor(const QString &name) {
     const QFileInfo file(name);
     if (!file.isFile() || !file.isReadable())
         return nullptr;
-    auto &slot = sounds().effects[file.absoluteFilePath()];
-    if (!slot) {
-        slot = std::make_unique<QSoundEffect>();
-        slot->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
+    QPointer<QSoundEffect> &effect = sounds().effects[file.absoluteFilePath()];
+    if (!effect) {
+        effect = new QSoundEffect(qApp);
+        effect->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
     }
-    return slot.get();
+    return effect;
 }
 } // namespace
 
