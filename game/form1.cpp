@@ -6,6 +6,7 @@
 #include "runtime/sound.h"
 #include "runtime/twips.h"
 #include "scores/gamestate.h"
+#include "scores/table.h"
 
 #include <QAction>
 #include <QApplication>
@@ -135,6 +136,7 @@ void Form1::Form_Load() {
     Image1->setTop(CInt(Int(Rnd() * gunmaxy)));
     Image1->setLeft(CInt(Int(Rnd() * gunmaxx)));
     gunpop = CInt(gunpop + 1);
+    scores::loadtable(scores::Board(Label4, Label5));
 }
 
 void Form1::Command1_Click() {
@@ -260,4 +262,5 @@ void Form1::gameover() {
     Label2->setText(Str(score));
     MsgBox(QStringLiteral("得点は") + Str(score) + QStringLiteral("てんです。"));
     started = 0;
+    scores::checkentry(scores::Board(Label4, Label5));
 }

@@ -1,0 +1,215 @@
+#include "runtime/fields.h"
+
+#include "runtime/textfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cmath>
+#include <cstdlib>
+
+namespace rt {
+
+namespace {
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The whole field is a number: an optional sign, digits with an optional decimal point, and
+// an optional exponent.
+bool isNumber(const QByteArray &field) {
+    qsizetype i = 0;
+    const qsizetype n = field.size();
+    if (i < n && (field[i] == '+' || field[i] == '-'))
+        ++i;
+    qsizetype digits = 0;
+    while (i < n && isDigit(field[i]))
+        ++i, ++digits;
+    if (i < n && field[i] == '.') {
+        ++i;
+        while (i < n && isDigit(field[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (field[i] == 'e' || field[i] == 'E')) {
+        ++i;
+        if (i < n && (field[i] == '+' || field[i] == '-'))
+            ++i;
+        qsizetype exponent = 0;
+        while (i < n && isDigit(field[i]))
+            ++i, ++exponent;
+        if (exponent == 0)
+            return false;
+    }
+    return i == n;
+}
+
+qsizetype countChars(const QByteArray &bytes, qsizetype limit) {
+    qsizetype count = 0;
+    for (qsizetype pos = 0; pos < bytes.size() && count <= limit; ++count) {
+        QChar character;
+        pos += decodeChar(bytes, pos, &character);
+    }
+    return count;
+}
+} // namespace
+
+bool FieldReader::atLineEnd() const {
+    return pos_ < bytes_.size() && (bytes_[pos_] == '\r' || bytes_[pos_] == '\n');
+}
+
+void FieldReader::skipLineEnd() {
+    if (pos_ < bytes_.size() && bytes_[pos_] == '\r')
+        ++pos_;
+    if (pos_ < bytes_.size() && bytes_[pos_] == '\n')
+        ++pos_;
+}
+
+void FieldReader::skipToField() {
+    while (pos_ < bytes_.size() && (bytes_[pos_] == ' ' || atLineEnd()))
+        ++pos_;
+}
+
+FieldReader::Status FieldReader::readInteger(Integer *value, QByteArray *field) {
+    skipToField();
+    if (pos_ >= bytes_.size())
+        return Status::PastEnd;
+    const qsizetype start = pos_;
+    while (pos_ < bytes_.size() && bytes_[pos_] != ',' && bytes_[pos_] != ' ' && !atLineEnd())
+        ++pos_;
+    const QByteArray text = bytes_.mid(start, pos_ - start);
+    if (field)
+        *field = text;
+    while (pos_ < bytes_.size() && bytes_[pos_] == ' ')
+        ++pos_;
+    if (pos_ < bytes_.size() && bytes_[pos_] == ',')
+        ++pos_;
+    else
+        skipLineEnd();
+
+    if (!isNumber(text))
+        return Status::NotANumber;
+    const double rounded = std::nearbyint(std::strtod(text.constData(), nullptr));
+    if (!(rounded >= -32768.0 && rounded <= 32767.0))
+        return Status::OutOfRange;
+    *value = CInt(rounded);
+    ++fields_;
+    return Status::Ok;
+}
+
+FieldReader::Status FieldReader::readText(QByteArray *bytes, qsizetype maxChars) {
+    skipToField();
+    if (pos_ >= bytes_.size())
+        return Status::PastEnd;
+    QByteArray text;
+    if (bytes_[pos_] == '"') {
+        const qsizetype close = bytes_.indexOf('"', pos_ + 1);
+        if (close < 0)
+            return Status::UnclosedQuote;
+        text = bytes_.mid(pos_ + 1, close - pos_ - 1);
+        pos_ = close + 1;
+        while (pos_ < bytes_.size() && bytes_[pos_] != ',' && !atLineEnd())
+            ++pos_;
+    } else {
+        const qsizetype start = pos_;
+        while (pos_ < bytes_.size() && bytes_[pos_] != ',' && !atLineEnd())
+            ++pos_;
+        qsizetype end = pos_;
+        while (end > start && bytes_[end - 1] == ' ')
+            --end;
+        text = bytes_.mid(start, end - start);
+    }
+    if (pos_ < bytes_.size() && bytes_[pos_] == ',')
+        ++pos_;
+    else
+        skipLineEnd();
+
+    if (countChars(text, maxChars) > maxChars)
+        return Status::TooLong;
+    *bytes = text;
+    ++fields_;
+    return Status::Ok;
+}
+
+void FieldWriter::separate() {
+    if (!first_)
+        line_ += ',';
+    first_ = false;
+}
+
+void FieldWriter::writeInteger(Integer value) {
+    separate();
+    line_ += QByteArray::number(value);
+}
+
+void FieldWriter::writeText(const QByteArray &bytes) {
+    separate();
+    line_ += '"' + bytes + '"';
+}
+
+ReadResult readFilePrefix(const QString &name, qsizetype maxBytes, QByteArray *bytes,
+                          QString *reason) {
+    const QFileInfo info(name);
+    if (!info.exists())
+        return ReadResult::Missing;
+    // A folder, a pipe or a device is no table, and opening a pipe could wait for ever.
+    if (!info.isFile()) {
+        *reason = QStringLiteral("普通のファイルではありません");
+        return ReadResult::Failed;
+    }
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *reason = file.errorString();
+        return ReadResult::Failed;
+    }
+    *bytes = file.read(maxBytes);
+    if (file.error() != QFileDevice::NoError) {
+        *reason = file.errorString();
+        return ReadResult::Failed;
+    }
+    return ReadResult::Ok;
+}
+
+bool saveFile(const QString &name, const QByteArray &bytes, QString *reason) {
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *reason = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+bool copyFile(const QString &from, const QString &to, QString *reason) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *reason = in.errorString();
+        return false;
+    }
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly)) {
+        *reason = out.errorString();
+        return false;
+    }
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        if (in.error() != QFileDevice::NoError) {
+            *reason = in.errorString();
+            out.cancelWriting();
+            return false;
+        }
+        if (out.write(chunk) != chunk.size()) {
+            *reason = out.errorString();
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (!out.commit()) {
+        *reason = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace rt
