@@ -2,7 +2,8 @@
 # Sourced with the repository as the current directory; BUILD_DIR and BUILD_TYPE may be set.
 
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev fonts-ipafont-gothic
-          xvfb xauth xdotool imagemagick x11-utils ${EXTRA_PACKAGES:-})
+          xvfb xauth xdotool imagemagick x11-utils desktop-file-utils appstream dpkg-dev file
+          ${EXTRA_PACKAGES:-})
 
 missing=()
 for p in "${packages[@]}"; do

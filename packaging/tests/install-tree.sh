@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the build under a prefix outside /usr into a temporary DESTDIR, and checks the tree:
+# every file in its place, the shipped files as in assets/, a valid menu entry and metainfo.
+set -euo pipefail
+build=$1
+assets=$(cd "$(dirname "$0")/../../assets" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+prefix=/opt/garutoran-test
+DESTDIR=$tmp cmake --install "$build" --prefix "$prefix" >/dev/null
+root=$tmp$prefix
+id=io.github.garutoran.Garutoran
+
+failed=0
+check() { "$@" || { echo "FAIL: $*" >&2; failed=1; }; }
+
+check test -x "$root/bin/garutoran"
+check test -x "$root/libexec/garutoran/garutoran"
+for name in hyo.txt ガルトラン.txt bakyun.wav po.wav; do
+    check cmp "$assets/$name" "$root/share/garutoran/$name"
+done
+
+# The menu entry starts the launcher of this prefix, which need not be on the PATH.
+entry=$root/share/applications/$id.desktop
+check grep -qx "Exec=$prefix/bin/garutoran" "$entry"
+check grep -qx "Icon=$id" "$entry"
+report=$(desktop-file-validate "$entry" 2>&1) || true
+check test -z "$report"
+[ -z "$report" ] || echo "$report" >&2
+check appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml"
+
+for size in 16 22 24 32 48 64 128 256; do
+    check test "$(identify -format '%wx%h' "$root/share/icons/hicolor/${size}x$size/apps/$id.png")" \
+        = "${size}x$size"
+done
+check cmp "$assets/src/bullethole.svg" "$root/share/icons/hicolor/scalable/apps/$id.svg"
+exit "$failed"
