@@ -40,7 +40,6 @@ Form1::Form1(QWidget *parent) : QMainWindow(parent) {
     QPalette palette = client->palette();
     palette.setColor(QPalette::Window, Background);
     client->setPalette(palette);
-    client->setFixedSize(toPixels(ClientWidth), toPixels(ClientHeight));
     setCentralWidget(client);
 
     Command1 = new QPushButton(QStringLiteral("はじめ"), client);
@@ -110,6 +109,8 @@ Form1::Form1(QWidget *parent) : QMainWindow(parent) {
     connect(Image1, &Image::MouseMove, this, &Form1::Image1_MouseMove);
     connect(Image3, &Image::MouseMove, this, &Form1::Image3_MouseMove);
 
+    // The frame stays sizable; the controls keep their places whatever its size.
+    resize(toPixels(ClientWidth), toPixels(ClientHeight) + menuBar()->sizeHint().height());
     move(toPixels(1125), toPixels(1785));
     Form_Load();
 }

@@ -1,4 +1,5 @@
 #include "runtime/controls.h"
+#include "runtime/fonts.h"
 #include "runtime/integer.h"
 #include "runtime/msgbox.h"
 #include "runtime/random.h"
@@ -44,6 +45,7 @@ private slots:
     void aPictureBoxReportsItsInnerSize();
     void aTimerWithoutIntervalOrDisabledStaysSilent();
     void aMissingSoundIsNoError();
+    void theGamesFaceIsAJapaneseProportionalGothic();
     void anUnhandledRuntimeErrorShowsItsMessageAndEndsTheProgram();
 };
 
@@ -285,6 +287,12 @@ void TestRuntime::aMissingSoundIsNoError() {
     QCOMPARE(lastSoundRequested(), QStringLiteral("missing.wav"));
     sndPlaySoundA(QStringLiteral("broken.wav"), SND_ASYNC);
     QCOMPARE(lastSoundRequested(), QStringLiteral("broken.wav"));
+}
+
+void TestRuntime::theGamesFaceIsAJapaneseProportionalGothic()
+{
+    installFontSubstitutions();
+    QCOMPARE(QFontInfo(gameFont(12, true)).family(), QStringLiteral("IPAPGothic"));
 }
 
 void TestRuntime::anUnhandledRuntimeErrorShowsItsMessageAndEndsTheProgram() {
