@@ -33,7 +33,7 @@ QLabel *makeLabel(QWidget *parent, const QString &caption, const QFont &font, in
 Form1::Form1(QWidget *parent) : QMainWindow(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("ガルトラン"));
-    setWindowIcon(windowIcon());
+    setWindowIcon(rt::windowIcon()); // a bare windowIcon() here would be QWidget's own
 
     auto *client = new QWidget(this);
     client->setAutoFillBackground(true);

@@ -134,6 +134,8 @@ void TestGame::theWindowIsLaidOutInTwips() {
 void TestGame::theWindowHasItsCaptionColourAndMenus() {
     QCOMPARE(form->windowTitle(), QStringLiteral("ガルトラン"));
     QCOMPARE(form->centralWidget()->size(), QSize(595, 397));
+    QCOMPARE(form->windowIcon().pixmap(32).toImage(),
+             QImage(":/bullethole.ico").convertToFormat(QImage::Format_ARGB32_Premultiplied));
     QCOMPARE(form->centralWidget()->palette().color(QPalette::Window), QColor(128, 64, 64));
     QCOMPARE(form->Command1->text(), QStringLiteral("はじめ"));
     QCOMPARE(form->Command2->text(), QStringLiteral("クリア"));
