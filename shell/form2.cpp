@@ -4,6 +4,7 @@
 #include "runtime/fonts.h"
 #include "runtime/sound.h"
 #include "runtime/twips.h"
+#include "shell/form4.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -84,6 +85,7 @@ void Form2::Command1_Click() {
 void Form2::Timer1_Timer() {
     if (ticks == 1) {
         auto *form1 = new Form1;
+        connect(form1, &Form1::helpRequested, form1, &Form4::Show);
         form1->show();
         Timer1->setEnabled(false);
         close();
