@@ -6,7 +6,9 @@ build=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-cpack --config "$build/CPackConfig.cmake" -B "$tmp" >"$tmp/log" || { cat "$tmp/log" >&2; exit 1; }
+# Named, the component leaves the build's install_manifest.txt alone.
+cpack --config "$build/CPackConfig.cmake" -B "$tmp" \
+    -D CPACK_INSTALL_CMAKE_PROJECTS="$build;garutoran;Unspecified;/" >"$tmp/log" || { cat "$tmp/log" >&2; exit 1; }
 deb=$(echo "$tmp"/garutoran_*.deb)
 
 failed=0

@@ -8,7 +8,8 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 prefix=/opt/garutoran-test
-DESTDIR=$tmp cmake --install "$build" --prefix "$prefix" >/dev/null
+# Named, the component installs every rule and leaves the build's install_manifest.txt alone.
+DESTDIR=$tmp cmake --install "$build" --prefix "$prefix" --component Unspecified >/dev/null
 root=$tmp$prefix
 id=io.github.garutoran.Garutoran
 
@@ -25,9 +26,9 @@ done
 entry=$root/share/applications/$id.desktop
 check grep -qx "Exec=$prefix/bin/garutoran" "$entry"
 check grep -qx "Icon=$id" "$entry"
+# Warnings and hints count too: a menu may hide or misfile an entry for them.
 report=$(desktop-file-validate "$entry" 2>&1) || true
-check test -z "$report"
-[ -z "$report" ] || echo "$report" >&2
+[ -z "$report" ] || { echo "FAIL: desktop-file-validate: $report" >&2; failed=1; }
 check appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml"
 
 for size in 16 22 24 32 48 64 128 256; do

@@ -8,7 +8,8 @@ tmp=$(mktemp -d)
 pid=
 trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$tmp"' EXIT
 
-DESTDIR=$tmp/dest cmake --install "$build" --prefix /usr >/dev/null
+# Named, the component leaves the build's install_manifest.txt alone.
+DESTDIR=$tmp/dest cmake --install "$build" --prefix /usr --component Unspecified >/dev/null
 launcher=$tmp/dest/usr/bin/garutoran
 program=$tmp/dest/usr/libexec/garutoran/garutoran
 export HOME=$tmp/home QT_QPA_PLATFORM=offscreen

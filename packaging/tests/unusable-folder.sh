@@ -13,7 +13,8 @@ build=$2
 tmp=$(mktemp -d)
 trap 'umount -R "$tmp/disk" 2>/dev/null || true; rm -rf "$tmp"' EXIT
 
-DESTDIR=$tmp/dest cmake --install "$build" --prefix /usr >/dev/null
+# Named, the component leaves the build's install_manifest.txt alone.
+DESTDIR=$tmp/dest cmake --install "$build" --prefix /usr --component Unspecified >/dev/null
 launcher=$tmp/dest/usr/bin/garutoran
 export LC_ALL=C HOME=$tmp/home XDG_DATA_HOME=$tmp/disk QT_QPA_PLATFORM=offscreen
 unset DISPLAY WAYLAND_DISPLAY
