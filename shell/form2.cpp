@@ -25,7 +25,7 @@ QLabel *makeLabel(QWidget *parent, const QString &caption, const QFont &font, in
 Form2::Form2(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("ガルトラン"));
-    setWindowIcon(windowIcon());
+    setWindowIcon(rt::windowIcon()); // a bare windowIcon() here would be QWidget's own
     setAutoFillBackground(true);
     QPalette green = palette();
     green.setColor(QPalette::Window, QColor(0, 255, 0));

@@ -33,7 +33,7 @@ QString whyUnreadable() {
 Form4::Form4(QWidget *parent) : QWidget(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("ガルトラン"));
-    setWindowIcon(windowIcon());
+    setWindowIcon(rt::windowIcon()); // a bare windowIcon() here would be QWidget's own
     setFont(gameFont(11.25));
     resize(toPixels(5040), toPixels(6210));
     move(toPixels(2760), toPixels(1500));

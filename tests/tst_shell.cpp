@@ -58,6 +58,7 @@ void TestShell::theTitleScreenOpensWithTheNormalPortrait() {
     QCOMPARE(form->windowFlags() & Qt::WindowType_Mask, Qt::Tool); // kept out of the task bar
     QCOMPARE(form->palette().color(QPalette::Window), QColor(0, 255, 0));
     QCOMPARE(form->size(), QSize(419, 190));
+    QVERIFY(!form->windowIcon().isNull());
     QVERIFY(form->Image1[0]->isVisible());
     QVERIFY(form->Image1[1]->isHidden());
     QVERIFY(form->Image2->isHidden());
