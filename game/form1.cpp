@@ -21,13 +21,6 @@ namespace {
 constexpr int ClientWidth = 8925, ClientHeight = 5955;
 const QColor Background(128, 64, 64);
 
-QLabel *makeLabel(QWidget *parent, const QString &caption, const QFont &font, int left, int top,
-                  int width, int height) {
-    auto *label = new QLabel(caption, parent);
-    label->setFont(font);
-    place(label, left, top, width, height);
-    return label;
-}
 } // namespace
 
 Form1::Form1(QWidget *parent) : QMainWindow(parent) {
@@ -50,8 +43,8 @@ Form1::Form1(QWidget *parent) : QMainWindow(parent) {
     place(Command2, 765, 315, 600, 420);
 
     const QFont scoreFont = gameFont(15.75, true);
-    Label1 = makeLabel(client, QStringLiteral("得点"), scoreFont, 1440, 360, 825, 330);
-    Label2 = makeLabel(client, QStringLiteral("Label2"), scoreFont, 2295, 360, 960, 330);
+    Label1 = label(client, QStringLiteral("得点"), scoreFont, 1440, 360, 825, 330);
+    Label2 = label(client, QStringLiteral("Label2"), scoreFont, 2295, 360, 960, 330);
 
     // Places 1 and 3 on the upper line, 2 and 4 on the lower.
     const QFont boardFont = gameFont(12, true);
@@ -60,11 +53,11 @@ Form1::Form1(QWidget *parent) : QMainWindow(parent) {
     const int column[4] = {0, 0, 2835, 2835};
     const int line[4] = {90, 450, 90, 450};
     for (int i = 0; i < 4; ++i) {
-        Label3[i] = makeLabel(client, headings[i], boardFont, 3330 + column[i], line[i], 555, 240);
-        Label4[i] = makeLabel(client, QStringLiteral("000"), boardFont, 3915 + column[i], line[i],
-                              420, 240);
-        Label5[i] = makeLabel(client, QStringLiteral("LABEL5"), boardFont, 4365 + column[i],
-                              line[i], 1680, 240);
+        Label3[i] = label(client, headings[i], boardFont, 3330 + column[i], line[i], 555, 240);
+        Label4[i] =
+            label(client, QStringLiteral("000"), boardFont, 3915 + column[i], line[i], 420, 240);
+        Label5[i] = label(client, QStringLiteral("LABEL5"), boardFont, 4365 + column[i], line[i],
+                          1680, 240);
     }
 
     Picture1 = new PictureBox(client);

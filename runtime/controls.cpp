@@ -4,6 +4,7 @@
 
 #include <QCursor>
 #include <QIcon>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -28,6 +29,14 @@ void place(QWidget *widget, int left, int top, int width, int height) {
     if (QWidget *container = widget->parentWidget())
         r.translate(container->contentsRect().topLeft());
     widget->setGeometry(r);
+}
+
+QLabel *label(QWidget *parent, const QString &caption, const QFont &font, int left, int top,
+              int width, int height) {
+    auto *label = new QLabel(caption, parent);
+    label->setFont(font);
+    place(label, left, top, width, height);
+    return label;
 }
 
 QPixmap picture(const QString &name) {

@@ -11,6 +11,10 @@ namespace rt {
 // Places a widget at a rectangle given in twips, relative to its container's inner area.
 void place(QWidget *widget, int left, int top, int width, int height);
 
+// A label with a caption and a font, placed in twips.
+QLabel *label(QWidget *parent, const QString &caption, const QFont &font, int left, int top,
+              int width, int height);
+
 // The game's pictures, compiled in.
 QPixmap picture(const QString &name);
 // The bullet hole, icon of every window.

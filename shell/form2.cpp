@@ -12,16 +12,6 @@
 
 using namespace rt;
 
-namespace {
-QLabel *makeLabel(QWidget *parent, const QString &caption, const QFont &font, int left, int top,
-                  int width, int height) {
-    auto *label = new QLabel(caption, parent);
-    label->setFont(font);
-    place(label, left, top, width, height);
-    return label;
-}
-} // namespace
-
 Form2::Form2(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("ガルトラン"));
@@ -43,15 +33,14 @@ Form2::Form2(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHi
     Image2 = new Image(this, picture(QStringLiteral("bullethole.ico")));
     Image2->setGeometryTwips(900, 1260, 330, 330);
 
-    Label1 = makeLabel(this, QStringLiteral("ガルトラン"), gameFont(24, true, true), 1680, 120,
-                       4395, 555);
-    Label2 =
-        makeLabel(this, QStringLiteral("Ver 1.2"), gameFont(18, true, true), 3540, 810, 2235, 435);
+    Label1 =
+        label(this, QStringLiteral("ガルトラン"), gameFont(24, true, true), 1680, 120, 4395, 555);
+    Label2 = label(this, QStringLiteral("Ver 1.2"), gameFont(18, true, true), 3540, 810, 2235, 435);
     Line1 = new QFrame(this);
     Line1->setStyleSheet(QStringLiteral("background: black"));
     place(Line1, 1680, 1470, 6210 - 1680, TwipsPerPixel);
-    Label3 = makeLabel(this, QStringLiteral("作・ガルトラン開発チーム"), gameFont(15.75), 1890,
-                       1620, 4185, 345);
+    Label3 = label(this, QStringLiteral("作・ガルトラン開発チーム"), gameFont(15.75), 1890, 1620,
+                   4185, 345);
 
     Command1 = new QPushButton(QStringLiteral("OK"), this);
     Command1->setFont(gameFont(15.75, true, true));

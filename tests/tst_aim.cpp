@@ -3,6 +3,7 @@
 #include "runtime/random.h"
 
 #include "playfolder.h"
+#include "seams.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -55,8 +56,7 @@ private:
     Pairs pairs() const;
 
     std::unique_ptr<PlayFolder> folder;
-    std::deque<float> draws;
-    QStringList messages;
+    std::unique_ptr<Seams> seams;
     std::unique_ptr<Form1> form;
 };
 
@@ -64,29 +64,19 @@ void TestAim::init() {
     folder = std::make_unique<PlayFolder>();
     // A full board, so that no score here asks for a name.
     folder->write(QStringLiteral("hyo.txt"), "100,\"A\",100,\"B\",100,\"C\",100,\"D\"\r\n");
-    draws.clear();
-    messages.clear();
-    rt::setRandomSource([this] {
-        if (draws.empty())
-            return 0.5f;
-        const float r = draws.front();
-        draws.pop_front();
-        return r;
-    });
-    rt::setMsgBoxHandler([this](const QString &prompt) { messages << prompt; });
+    seams = std::make_unique<Seams>();
 }
 
 void TestAim::cleanup() {
     form.reset();
-    rt::setRandomSource({});
-    rt::setMsgBoxHandler({});
+    seams.reset();
     folder.reset();
 }
 
 void TestAim::openAtFirstPopUp(bool gunmanFirst) {
     // The reset draws gunpop, then the gunman's Top and Left: floor(0.25 * 4035) and
     // floor(0.25 * 8145). The pop-up draws the civilian's: floor(0.5 * 4035), 0.5 * 8130.
-    draws = {gunmanFirst ? 0.05f : 0.15f, 0.25f, 0.25f, 0.5f, 0.5f};
+    seams->draws = {gunmanFirst ? 0.05f : 0.15f, 0.25f, 0.25f, 0.5f, 0.5f};
     form = std::make_unique<Form1>();
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     form->show();
@@ -238,7 +228,7 @@ void TestAim::theMarkStaysPutAfterAShotAndThePairsOutliveClear() {
     moveTo(civilian(300, 450));
     moveTo(range(1530, 930));
     clickAt(range(1530, 930));
-    QCOMPARE(messages, QStringList{QStringLiteral("得点は 0てんです。")});
+    QCOMPARE(seams->messages, QStringList{QStringLiteral("得点は 0てんです。")});
     QVERIFY(!form->Image4->isHidden());
     QCOMPARE(QPoint(form->Image4->Left(), form->Image4->Top()), QPoint(1342, 742));
     const Pairs stored{0, 0, 4192, 2294, 1358, 758};

@@ -5,6 +5,7 @@
 #include "scores/gamestate.h"
 
 #include "playfolder.h"
+#include "seams.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -13,32 +14,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <deque>
 #include <memory>
 
 using scores::score;
-
-// Random draws the test chooses, then messages recorded instead of shown.
-class Seams {
-public:
-    Seams() {
-        rt::setRandomSource([this] {
-            if (draws.empty())
-                return 0.5f;
-            const float r = draws.front();
-            draws.pop_front();
-            return r;
-        });
-        rt::setMsgBoxHandler([this](const QString &prompt) { messages << prompt; });
-    }
-    ~Seams() {
-        rt::setRandomSource({});
-        rt::setMsgBoxHandler({});
-    }
-
-    std::deque<float> draws;
-    QStringList messages;
-};
 
 // gunpop = floor(r * 10) + 1: the draw that makes the gunman show at a given pop-up.
 float drawFor(int gunpop) {
