@@ -8,7 +8,8 @@ trap 'rm -rf "$tmp"' EXIT
 
 # Named, the component leaves the build's install_manifest.txt alone.
 cpack --config "$build/CPackConfig.cmake" -B "$tmp" \
-    -D CPACK_INSTALL_CMAKE_PROJECTS="$build;garutoran;Unspecified;/" >"$tmp/log" || { cat "$tmp/log" >&2; exit 1; }
+    -D CPACK_INSTALL_CMAKE_PROJECTS="$build;garutoran;Unspecified;/" >"$tmp/log" 2>&1 ||
+    { cat "$tmp/log" >&2; exit 1; }
 deb=$(echo "$tmp"/garutoran_*.deb)
 
 failed=0
@@ -23,6 +24,10 @@ for path in bin/garutoran libexec/garutoran/garutoran share/garutoran/hyo.txt \
     share/applications/io.github.garutoran.Garutoran.desktop; do
     [ -e "$tmp/root/usr/$path" ] || { echo "FAIL: /usr/$path not in the package" >&2; failed=1; }
 done
-grep -qx "Exec=/usr/bin/garutoran" "$tmp/root/usr/share/applications/io.github.garutoran.Garutoran.desktop" ||
+entry=$tmp/root/usr/share/applications/io.github.garutoran.Garutoran.desktop
+grep -qx "Exec=/usr/bin/garutoran" "$entry" ||
     { echo "FAIL: the menu entry does not start /usr/bin/garutoran" >&2; failed=1; }
+# The metainfo, checked with the menu entry it launches, as software centres read the package.
+appstreamcli validate-tree --no-net "$tmp/root" >"$tmp/appstream" ||
+    { echo "FAIL: appstreamcli validate-tree:" >&2; cat "$tmp/appstream" >&2; failed=1; }
 exit "$failed"

@@ -32,8 +32,8 @@ report=$(desktop-file-validate "$entry" 2>&1) || true
 check appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml"
 
 for size in 16 22 24 32 48 64 128 256; do
-    check test "$(identify -format '%wx%h' "$root/share/icons/hicolor/${size}x$size/apps/$id.png")" \
-        = "${size}x$size"
+    icon=$root/share/icons/hicolor/${size}x$size/apps/$id.png
+    check test "$(identify -format '%wx%h' "$icon")" = "${size}x$size"
 done
 check cmp "$assets/src/bullethole.svg" "$root/share/icons/hicolor/scalable/apps/$id.svg"
 exit "$failed"

@@ -5,8 +5,7 @@ set -euo pipefail
 build=$1
 assets=$(cd "$(dirname "$0")/../../assets" && pwd)
 tmp=$(mktemp -d)
-pid=
-trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$tmp"' EXIT
+trap 'rm -rf "$tmp"' EXIT
 
 # Named, the component leaves the build's install_manifest.txt alone.
 DESTDIR=$tmp/dest cmake --install "$build" --prefix /usr --component Unspecified >/dev/null
@@ -18,25 +17,30 @@ unset XDG_DATA_HOME DISPLAY WAYLAND_DISPLAY
 failed=0
 fail() { echo "FAIL: $*" >&2; failed=1; }
 
-# Starts the launcher with the given environment, waits until it has become the game, prints
-# the game's current directory and ends it.
+# Starts the launcher with the given environment, waits (a minute at most) until it has become
+# the game, prints the game's current directory and ends it.
 folder_of_game() {
     env "$@" "$launcher" >"$tmp/out" 2>&1 &
-    pid=$!
-    while kill -0 "$pid" 2>/dev/null && [ "$(readlink "/proc/$pid/exe")" != "$program" ]; do
+    local pid=$!
+    for _ in $(seq 1200); do
+        [ "$(readlink "/proc/$pid/exe")" != "$program" ] && kill -0 "$pid" 2>/dev/null || break
         sleep 0.05
     done
-    readlink "/proc/$pid/cwd" || { echo "the launcher ended:" >&2; cat "$tmp/out" >&2; }
+    if [ "$(readlink "/proc/$pid/exe")" = "$program" ]; then
+        readlink "/proc/$pid/cwd"
+    else
+        echo "the launcher did not become the game:" >&2
+        cat "$tmp/out" >&2
+    fi
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    pid=
 }
 
 # A first start: the folder under XDG_DATA_HOME, holding every shipped file.
 folder=$tmp/data/garutoran
 [ "$(folder_of_game XDG_DATA_HOME="$tmp/data")" = "$folder" ] || fail "first start: not in $folder"
 for name in hyo.txt ガルトラン.txt bakyun.wav po.wav; do
-    cmp -s "$assets/$name" "$folder/$name" || fail "first start: $name not shipped one"
+    cmp -s "$assets/$name" "$folder/$name" || fail "first start: $name differs from the shipped one"
 done
 
 # The player's scores stay; a changed help text and a lost sound come back as shipped.
@@ -48,7 +52,9 @@ rm "$folder/po.wav"
 cmp -s "$tmp/scores" "$folder/hyo.txt" || fail "second start: the scores were replaced"
 cmp -s "$assets/ガルトラン.txt" "$folder/ガルトラン.txt" || fail "second start: old help text"
 cmp -s "$assets/po.wav" "$folder/po.wav" || fail "second start: po.wav not back"
-ls -A "$folder" | grep -q '^\.' && fail "second start: left $(ls -A "$folder" | grep '^\.')"
+if ls -A "$folder" | grep -q '^\.'; then
+    fail "second start: left $(ls -A "$folder" | grep '^\.')"
+fi
 
 # Without XDG_DATA_HOME, or with a relative one, the folder is under ~/.local/share.
 for value in "" data; do
@@ -61,5 +67,6 @@ touch "$tmp/file"
 status=0
 XDG_DATA_HOME=$tmp/file timeout 30 "$launcher" 2>"$tmp/err" || status=$?
 [ "$status" = 1 ] || fail "unmakeable folder: exit status $status, not 1"
-grep -qF "$tmp/file/garutoran" "$tmp/err" || fail "unmakeable folder: message is '$(cat "$tmp/err")'"
+grep -qF "$tmp/file/garutoran" "$tmp/err" ||
+    fail "unmakeable folder: the message '$(cat "$tmp/err")' does not name the folder"
 exit "$failed"

@@ -3,11 +3,10 @@
 # folder and the reason, leaves the player's scores whole, and does not start the game. The
 # disk and the read-only mount are made in a private mount namespace, so no root is needed.
 set -euo pipefail
-build=$1
-if [ "${1:-}" != --inside ]; then
+if [ "$1" != --inside ]; then
     unshare --user --map-root-user --mount true 2>/dev/null ||
         { echo "no private mount namespace here: skipped"; exit 77; }
-    exec unshare --user --map-root-user --mount bash "$0" --inside "$build"
+    exec unshare --user --map-root-user --mount bash "$0" --inside "$1"
 fi
 build=$2
 tmp=$(mktemp -d)
@@ -42,7 +41,10 @@ refuses "full disk, every file in place" "No space left on device"
 rm "$folder/po.wav"
 head -c 1M /dev/zero >>"$tmp/disk/filler" 2>/dev/null || true
 refuses "full disk, a sound to copy" "No space left on device"
-cmp -s "$tmp/scores" "$folder/hyo.txt" || { echo "FAIL: full disk: the scores changed" >&2; failed=1; }
+if ! cmp -s "$tmp/scores" "$folder/hyo.txt"; then
+    echo "FAIL: full disk: the scores changed" >&2
+    failed=1
+fi
 if ls -A "$folder" | grep -q '^\.'; then
     echo "FAIL: full disk: left $(ls -A "$folder" | grep '^\.')" >&2
     failed=1
