@@ -134,11 +134,28 @@ void emptytable() {
     }
 }
 
+bool readtable(const QByteArray &bytes, QString *reason) {
+    Table table;
+    if (!readTable(bytes, &table, reason))
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        hiscore[i] = table.scores[i];
+        // A hand-written name that the one line cannot hold as it is, is filed as if typed,
+        // so the board shows what the next save writes.
+        if (writable(table.names[i])) {
+            hiname[i] = fromShiftJis(table.names[i]);
+            filedBytes[i] = table.names[i];
+        } else {
+            setName(i, fileable(fromShiftJis(table.names[i])));
+        }
+    }
+    return true;
+}
+
 void loadtable(const Board &board) {
     QByteArray bytes;
     QString reason;
     QString failure;
-    Table table;
     switch (readFilePrefix(TableFile, ReadWindow, &bytes, &reason)) {
     case ReadResult::Missing:
         emptytable(); // the first save creates the file
@@ -148,21 +165,9 @@ void loadtable(const Board &board) {
         failure = loadFailed(QStringLiteral("ファイルを開けません（%1）。").arg(reason));
         break;
     case ReadResult::Ok:
-        if (!readTable(bytes, &table, &reason)) {
+        if (!readtable(bytes, &reason)) {
             emptytable();
             failure = loadFailed(reason);
-            break;
-        }
-        for (int i = 0; i < 4; ++i) {
-            hiscore[i] = table.scores[i];
-            // A hand-written name that the one line cannot hold as it is, is filed as if
-            // typed, so the board shows what the next save writes.
-            if (writable(table.names[i])) {
-                hiname[i] = fromShiftJis(table.names[i]);
-                filedBytes[i] = table.names[i];
-            } else {
-                setName(i, fileable(fromShiftJis(table.names[i])));
-            }
         }
         break;
     }
@@ -213,7 +218,7 @@ void putentry(const QString &name) {
     putentry(name, score, rank);
 }
 
-bool savetable() {
+QByteArray tableline() {
     FieldWriter writer;
     for (int i = 0; i < 4; ++i) {
         // A name set from outside the table's own operations is filed here.
@@ -222,6 +227,11 @@ bool savetable() {
         writer.writeInteger(hiscore[i]);
         writer.writeText(filedBytes[i]);
     }
+    return writer.line();
+}
+
+bool savetable() {
+    const QByteArray line = tableline();
 
     // A file there that holds no table is kept before it is replaced.
     QByteArray current;
@@ -239,7 +249,7 @@ bool savetable() {
         }
     }
 
-    if (!saveFile(TableFile, writer.line(), &reason)) {
+    if (!saveFile(TableFile, line, &reason)) {
         MsgBox(QStringLiteral("得点表をファイル「%1」に保存できませんでした（%2）。\n"
                               "得点表は画面のまま続けます。")
                    .arg(TableFile, reason));

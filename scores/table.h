@@ -21,6 +21,15 @@ constexpr int MaxNameLength = 255;
 // one says why in a message box and gives an empty table too.
 void loadtable(const Board &board);
 
+// Reads a table from the bytes of a table file (its start, if it is large) into the shared
+// state. False, with the reason in the player's words, for bytes that hold no table; the
+// shared state is then left as it was.
+bool readtable(const QByteArray &bytes, QString *reason);
+
+// The one line that savetable writes for the shared table. A name set from outside the table's
+// own operations is filed first, as fileable() gives it.
+QByteArray tableline();
+
 // Writes each place's score text and name into the board.
 void showtable(const Board &board);
 
