@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds in Release, and measures the game on an X server of its own:
+# its timers idle and with every core busy, shot to score, files, start-up, memory and idle CPU.
+# Prints the table, then the same figures as one JSON line. Phases may be named to run only
+# those: timers shots files startup idle loaded.
+set -euo pipefail
+cd "$(dirname "$0")"
+BUILD_DIR=build-release
+BUILD_TYPE=Release
+. scripts/setup.sh >&2
+
+# A real X server, so that windows are mapped and painted as on a desktop and start-up can be
+# watched from outside; Xvfb picks a free display itself.
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -br -nolisten tcp 3>"$display_file" 2>/dev/null &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; rm -f "$display_file"' EXIT
+for _ in $(seq 100); do
+    [ -s "$display_file" ] && break
+    sleep 0.05
+done
+export DISPLAY=":$(head -n 1 "$display_file")"
+unset QT_QPA_PLATFORM
+
+"$BUILD_DIR/garutoran_bench" "$@"

@@ -1,0 +1,576 @@
+// Runs every measurement, each in a fresh process, and prints the table and one JSON line.
+// Needs an X display of its own (./bench.sh starts an Xvfb): start-up is watched on the screen.
+#include "probes.h"
+#include "runtime/twips.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Values = std::vector<double>;
+using Samples = std::map<QString, Values>;
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// Where the game puts its windows, in twips as it sets them.
+const QPoint TitleAt(rt::toPixels(2235), rt::toPixels(2160));
+const QSize TitleSize(rt::toPixels(6285), rt::toPixels(2850));
+const QPoint TitleOk =
+    TitleAt + QPoint(rt::toPixels(3105 + 1815 / 2), rt::toPixels(2295 + 375 / 2));
+const QPoint MainAt(rt::toPixels(1125), rt::toPixels(1785));
+const QRgb TitleGreen = qRgb(0, 255, 0), MainBrown = qRgb(128, 64, 64);
+
+double median(Values v) {
+    if (v.empty())
+        return NaN;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Nearest rank.
+double percentile(Values v, double p) {
+    if (v.empty())
+        return NaN;
+    std::sort(v.begin(), v.end());
+    const size_t rank = size_t(std::ceil(p * double(v.size())));
+    return v[std::clamp<size_t>(rank, 1, v.size()) - 1];
+}
+
+double maximum(const Values &v) {
+    return v.empty() ? NaN : *std::max_element(v.begin(), v.end());
+}
+
+Values minus(Values v, double nominal) {
+    for (double &x : v)
+        x -= nominal;
+    return v;
+}
+
+Values magnitudes(Values v) {
+    for (double &x : v)
+        x = std::fabs(x);
+    return v;
+}
+
+QString self() {
+    return QCoreApplication::applicationFilePath();
+}
+
+QString besideMe(const QString &name) {
+    return QCoreApplication::applicationDirPath() + u'/' + name;
+}
+
+// User plus system time of a process and all its threads, in seconds.
+double cpuSeconds(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return NaN;
+    const QByteArray text = stat.readAll();
+    // The fields after the parenthesised name: state is the third, utime the fourteenth.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return NaN;
+    return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The same to the nanosecond, from the scheduler, summed over the threads alive now.
+double runSeconds(qint64 pid) {
+    double seconds = 0;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks + u'/' + task + u"/schedstat"_qs);
+        if (stat.open(QIODevice::ReadOnly))
+            seconds += stat.readAll().split(' ').first().toDouble() / 1e9;
+    }
+    return seconds;
+}
+
+// A "Name:   123 kB" line of a /proc file, in MiB.
+double kibLine(const QString &path, const QByteArray &name) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return NaN;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').first().toDouble() / 1024;
+    return NaN;
+}
+
+double rssMiB(qint64 pid) {
+    return kibLine(QStringLiteral("/proc/%1/status").arg(pid), "VmRSS:");
+}
+
+// The resident set with each shared page counted by the share of it this process has.
+double pssMiB(qint64 pid) {
+    return kibLine(QStringLiteral("/proc/%1/smaps_rollup").arg(pid), "Pss:");
+}
+
+void stop(QProcess &process) {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(2000)) {
+        process.kill();
+        process.waitForFinished(2000);
+    }
+}
+
+// A process of this program kept spinning on one core for as long as it lives.
+class Spinners {
+public:
+    explicit Spinners(int count) {
+        for (int i = 0; i < count; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->start(self(), {QStringLiteral("spin")});
+            p->waitForStarted();
+            processes_.push_back(std::move(p));
+        }
+        clock_.start();
+        for (auto &p : processes_)
+            used_ += cpuSeconds(p->processId());
+    }
+    ~Spinners() {
+        for (auto &p : processes_)
+            stop(*p);
+    }
+    // How many cores the spinners kept busy on average since they started.
+    double busyCores() const {
+        double used = 0;
+        for (auto &p : processes_)
+            used += cpuSeconds(p->processId());
+        return (used - used_) / (double(clock_.nsecsElapsed()) / 1e9);
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> processes_;
+    QElapsedTimer clock_;
+    double used_ = 0;
+};
+
+// Runs the probes side by side, each a process of this program in the play folder, and
+// collects what they print as "probe.sample" lists.
+Samples runProbes(const QList<QStringList> &probes, const QString &folder) {
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (const QStringList &args : probes) {
+        auto p = std::make_unique<QProcess>();
+        p->setWorkingDirectory(folder);
+        p->start(self(), QStringList{QStringLiteral("probe")} + args);
+        children.push_back(std::move(p));
+    }
+    Samples samples;
+    for (size_t i = 0; i < children.size(); ++i) {
+        QProcess &p = *children[i];
+        // What a probe says on its error output (the audio system's warnings, mostly) is shown
+        // only when it fails.
+        if (!p.waitForFinished(120000) || p.exitCode() != 0)
+            std::fprintf(stderr, "probe %s failed:\n%s\n", qPrintable(probes[int(i)].join(u' ')),
+                         p.readAllStandardError().constData());
+        for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 2)
+                samples[probes[int(i)].first() + u'.' + QString::fromLatin1(parts[0])].push_back(
+                    parts[1].toDouble());
+        }
+    }
+    return samples;
+}
+
+QImage grab(QRect r) {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, r.x(), r.y(), r.width(), r.height())
+        .toImage();
+}
+
+// Polls the screen until the test holds; false after the timeout.
+bool waitUntil(const std::function<bool()> &test, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (test())
+            return true;
+        usleep(200);
+    }
+    return false;
+}
+
+bool colourAt(QPoint p, QRgb colour) {
+    return grab(QRect(p, QSize(1, 1))).pixel(0, 0) == colour;
+}
+
+// Some pixel of a short column shows the colour.
+bool colourIn(QRect column, QRgb colour) {
+    const QImage image = grab(column);
+    for (int y = 0; y < image.height(); ++y)
+        if (image.pixel(0, y) == colour)
+            return true;
+    return false;
+}
+
+// Starts a program and watches one pixel of the X screen until the window's first frame shows
+// there: milliseconds from starting the process to that frame, or NaN.
+double startUntilPainted(QProcess &process, const QString &program, const QStringList &args,
+                         const QString &folder, QPoint probe,
+                         const std::function<bool(QRgb)> &painted) {
+    waitUntil([&] { return colourAt(probe, qRgb(0, 0, 0)); }, 3000);
+    process.setWorkingDirectory(folder);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, args);
+    const bool shown =
+        waitUntil([&] { return painted(grab(QRect(probe, QSize(1, 1))).pixel(0, 0)); }, 15000);
+    return shown ? double(clock.nsecsElapsed()) / 1e6 : NaN;
+}
+
+QString minimalGeometry(QPoint at) {
+    return QStringLiteral("%1x%2+%3+%4")
+        .arg(TitleSize.width())
+        .arg(TitleSize.height())
+        .arg(at.x())
+        .arg(at.y());
+}
+
+struct Results {
+    std::map<QString, double> figures;
+    double &operator[](const QString &key) { return figures[key]; }
+    double get(const QString &key) const {
+        auto it = figures.find(key);
+        return it == figures.end() ? NaN : it->second;
+    }
+};
+
+void timingFigures(Results &r, const Samples &s, const QString &suffix) {
+    auto values = [&](const char *key) {
+        auto it = s.find(QString::fromLatin1(key));
+        return it == s.end() ? Values{} : it->second;
+    };
+    const Values game = minus(values("ticks.tick"), 50);
+    const Values coarse = minus(values("coarse.tick"), 50);
+    r[u"tick_median_error_ms"_qs + suffix] = median(game);
+    r[u"tick_p99_error_ms"_qs + suffix] = percentile(magnitudes(game), 0.99);
+    r[u"tick_max_error_ms"_qs + suffix] = maximum(magnitudes(game));
+    r[u"ticks_measured"_qs + suffix] = double(game.size());
+    r[u"count_50_s"_qs + suffix] = median(values("ticks.count")) / 1000;
+    r[u"count_50_worst_s"_qs + suffix] = [&] {
+        double worst = 2.5;
+        for (double c : values("ticks.count"))
+            if (std::fabs(c / 1000 - 2.5) > std::fabs(worst - 2.5))
+                worst = c / 1000;
+        return worst;
+    }();
+    r[u"coarse_tick_median_error_ms"_qs + suffix] = median(coarse);
+    r[u"coarse_tick_p99_error_ms"_qs + suffix] = percentile(magnitudes(coarse), 0.99);
+    r[u"coarse_count_50_s"_qs + suffix] = median(values("coarse.count")) / 1000;
+    const Values popups = minus(values("popups.popup"), 3200);
+    r[u"popup_median_error_ms"_qs + suffix] = median(popups);
+    r[u"popup_max_error_ms"_qs + suffix] = maximum(magnitudes(popups));
+    r[u"popups_measured"_qs + suffix] = double(popups.size());
+}
+
+QList<QStringList> timingProbes() {
+    return {{QStringLiteral("ticks"), QStringLiteral("10")},
+            {QStringLiteral("coarse"), QStringLiteral("10")},
+            {QStringLiteral("popups"), QStringLiteral("10")}};
+}
+
+void startupFigures(Results &r, const QString &folder) {
+    const QString game = besideMe(QStringLiteral("garutoran"));
+    const QString minimal = besideMe(QStringLiteral("bench_minimal"));
+    const QPoint probe = TitleAt + QPoint(5, 5);
+    const QStringList geometry = {QStringLiteral("-geometry"), minimalGeometry(TitleAt)};
+    auto green = [](QRgb c) { return c == TitleGreen; };
+    auto notBlack = [](QRgb c) { return qGray(c) > 0; };
+    Values gameMs, minimalMs, textMs;
+    // One start of each first, unmeasured, so that all find their files in the cache.
+    for (int run = -1; run < 8; ++run) {
+        QProcess g, m, t;
+        const double gt = startUntilPainted(g, game, {}, folder, probe, green);
+        stop(g);
+        const double mt = startUntilPainted(m, minimal, geometry, folder, probe, notBlack);
+        stop(m);
+        const double tt = startUntilPainted(t, minimal, geometry + QStringList{u"text"_qs}, folder,
+                                            probe, notBlack);
+        stop(t);
+        if (run >= 0) {
+            gameMs.push_back(gt);
+            minimalMs.push_back(mt);
+            textMs.push_back(tt);
+        }
+    }
+    r[u"startup_ms"_qs] = median(gameMs);
+    r[u"startup_minimal_ms"_qs] = median(minimalMs);
+    r[u"startup_ratio"_qs] = median(gameMs) / median(minimalMs);
+    r[u"startup_minimal_text_ms"_qs] = median(textMs);
+    r[u"startup_ratio_to_text"_qs] = median(gameMs) / median(textMs);
+}
+
+// The real game taken to its main window through the title screen's OK, the minimal program
+// and a running game side by side: their memory, then their CPU time over ten seconds.
+void idleFigures(Results &r, const QString &folder) {
+    QProcess game, minimal, text, running;
+    const double started =
+        startUntilPainted(game, besideMe(QStringLiteral("garutoran")), {}, folder,
+                          TitleAt + QPoint(5, 5), [](QRgb c) { return c == TitleGreen; });
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(TitleOk.x()),
+                       QString::number(TitleOk.y()), QStringLiteral("click"), QStringLiteral("1")});
+    const bool mainShown = waitUntil(
+        [] { return colourIn(QRect(MainAt + QPoint(3, 0), QSize(1, 80)), MainBrown); }, 10000);
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"),
+                                                  QStringLiteral("1900"), QStringLiteral("1150")});
+    if (std::isnan(started) || !mainShown) {
+        std::fprintf(stderr, "the game's main window did not show\n");
+        stop(game);
+        return;
+    }
+    const double minimalShown =
+        startUntilPainted(minimal, besideMe(QStringLiteral("bench_minimal")),
+                          {QStringLiteral("-geometry"), minimalGeometry({1300, 119})}, folder,
+                          QPoint(1305, 124), [](QRgb c) { return qGray(c) > 0; });
+    const double textShown = startUntilPainted(
+        text, besideMe(QStringLiteral("bench_minimal")),
+        {QStringLiteral("-geometry"), minimalGeometry({1300, 400}), QStringLiteral("text")}, folder,
+        QPoint(1305, 405), [](QRgb c) { return qGray(c) > 0; });
+    running.setWorkingDirectory(folder);
+    running.start(self(), {QStringLiteral("probe"), QStringLiteral("game"), QStringLiteral("0"),
+                           QStringLiteral("-geometry"), QStringLiteral("+700+119")});
+    const bool runningReady = running.waitForReadyRead(10000);
+    if (std::isnan(minimalShown) || std::isnan(textShown) || !runningReady)
+        std::fprintf(stderr, "the minimal program or the running game did not start\n");
+    QThread::msleep(1000); // let both sounds finish loading and the windows settle
+
+    r[u"memory_mib"_qs] = rssMiB(game.processId());
+    r[u"memory_minimal_mib"_qs] = rssMiB(minimal.processId());
+    r[u"memory_ratio"_qs] = r.get(u"memory_mib"_qs) / r.get(u"memory_minimal_mib"_qs);
+    r[u"memory_minimal_text_mib"_qs] = rssMiB(text.processId());
+    r[u"memory_ratio_to_text"_qs] = r.get(u"memory_mib"_qs) / r.get(u"memory_minimal_text_mib"_qs);
+    r[u"memory_pss_mib"_qs] = pssMiB(game.processId());
+    r[u"memory_minimal_pss_mib"_qs] = pssMiB(minimal.processId());
+
+    const qint64 pids[3] = {game.processId(), minimal.processId(), running.processId()};
+    double ticks[2][3], run[2][3];
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 3; ++i) {
+        ticks[0][i] = cpuSeconds(pids[i]);
+        run[0][i] = runSeconds(pids[i]);
+    }
+    QThread::msleep(10000);
+    for (int i = 0; i < 3; ++i) {
+        ticks[1][i] = cpuSeconds(pids[i]);
+        run[1][i] = runSeconds(pids[i]);
+    }
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    auto percent = [&](double(&t)[2][3], int i) { return (t[1][i] - t[0][i]) / seconds * 100; };
+    r[u"idle_cpu_percent"_qs] = percent(ticks, 0);
+    r[u"idle_cpu_minimal_percent"_qs] = percent(ticks, 1);
+    r[u"running_game_cpu_percent"_qs] = percent(ticks, 2);
+    r[u"idle_cpu_percent_sched"_qs] = percent(run, 0);
+    r[u"idle_cpu_minimal_percent_sched"_qs] = percent(run, 1);
+    r[u"running_game_cpu_percent_sched"_qs] = percent(run, 2);
+    stop(running);
+    stop(text);
+    stop(minimal);
+    stop(game);
+}
+
+// The play folder of the probes: the shipped sounds and help text, and a table of four full
+// scores, so that no shot opens the name entry window.
+bool seedFolder(const QTemporaryDir &dir) {
+    for (const char *name : {"bakyun.wav", "po.wav", "ガルトラン.txt"})
+        QFile::copy(QStringLiteral(GARUTORAN_ASSETS "/") + QString::fromUtf8(name),
+                    dir.filePath(QString::fromUtf8(name)));
+    QFile table(dir.filePath(QStringLiteral("hyo.txt")));
+    if (!table.open(QIODevice::WriteOnly))
+        return false;
+    table.write("100,\"A\",100,\"B\",100,\"C\",100,\"D\"\r\n");
+    return true;
+}
+
+QString number(double v, int decimals, bool sign = false) {
+    if (std::isnan(v))
+        return QStringLiteral("n/a");
+    QString text = QString::number(v, 'f', decimals);
+    if (sign && v >= 0)
+        text.prepend(u'+');
+    return text;
+}
+
+void row(const QString &figure, const QString &median, const QString &spread, const QString &target,
+         const QString &reference, std::optional<bool> met) {
+    std::printf("%-38s %-12s %-14s %-22s %-30s %s\n", qPrintable(figure), qPrintable(median),
+                qPrintable(spread), qPrintable(target), qPrintable(reference),
+                !met   ? ""
+                : *met ? "met"
+                       : "MISSED");
+}
+
+void printTable(const Results &r, int cores, double busy) {
+    auto v = [&](const char *key) { return r.get(QString::fromLatin1(key)); };
+    std::printf("%-38s %-12s %-14s %-22s %-30s %s\n", "figure", "median", "p99 / max", "target",
+                "reference, same run", "");
+    for (const char *load : {"", "_loaded"}) {
+        const QString suffix = QString::fromLatin1(load);
+        if (!r.figures.count(u"ticks_measured"_qs + suffix))
+            continue;
+        const QString when = suffix.isEmpty() ? QStringLiteral("idle") : QStringLiteral("loaded");
+        auto k = [&](const char *key) { return r.get(QString::fromLatin1(key) + suffix); };
+        const double p99Target = suffix.isEmpty() ? 2 : 5;
+        row(QStringLiteral("tick error vs 50 ms (%1)").arg(when),
+            number(k("tick_median_error_ms"), 3, true) + u" ms"_qs,
+            u"p99 "_qs + number(k("tick_p99_error_ms"), 3) + u" ms"_qs,
+            QStringLiteral("|med|<=0.5, p99<=%1").arg(p99Target),
+            u"coarse QTimer "_qs + number(k("coarse_tick_median_error_ms"), 3, true) +
+                u", p99 "_qs + number(k("coarse_tick_p99_error_ms"), 3),
+            std::fabs(k("tick_median_error_ms")) <= 0.5 && k("tick_p99_error_ms") <= p99Target);
+        row(QStringLiteral("  p99 better than coarse by"),
+            number(k("coarse_tick_p99_error_ms") / k("tick_p99_error_ms"), 1) + u" x"_qs,
+            QStringLiteral("%1 ticks").arg(k("ticks_measured")), QStringLiteral(">= 10 x"), {},
+            k("coarse_tick_p99_error_ms") / k("tick_p99_error_ms") >= 10);
+        row(QStringLiteral("full count of 50 ticks (%1)").arg(when),
+            number(k("count_50_s"), 4) + u" s"_qs, u"worst "_qs + number(k("count_50_worst_s"), 4),
+            QStringLiteral("2.5 s +- 0.030"),
+            u"coarse QTimer "_qs + number(k("coarse_count_50_s"), 4) + u" s"_qs,
+            std::fabs(k("count_50_worst_s") - 2.5) <= 0.030);
+        row(QStringLiteral("pop-up error vs 3200 ms (%1)").arg(when),
+            number(k("popup_median_error_ms"), 3, true) + u" ms"_qs,
+            u"max "_qs + number(k("popup_max_error_ms"), 3), QStringLiteral("|med|<=2 ms"),
+            QStringLiteral("%1 pop-ups").arg(k("popups_measured")),
+            std::fabs(k("popup_median_error_ms")) <= 2);
+    }
+    row(QStringLiteral("shot to score painted"), number(v("shot_to_score_ms"), 3) + u" ms"_qs,
+        u"max "_qs + number(v("shot_to_score_max_ms"), 3), QStringLiteral("med < 2 ms"),
+        QStringLiteral("%1 shots").arg(v("shots_measured")), v("shot_to_score_ms") < 2);
+    row(QStringLiteral("start-up to title painted"), number(v("startup_ms"), 1) + u" ms"_qs, {},
+        QStringLiteral("<= 1.5 x minimal"),
+        u"minimal "_qs + number(v("startup_minimal_ms"), 1) + u" ms, "_qs +
+            number(v("startup_ratio"), 2) + u" x"_qs,
+        v("startup_ratio") <= 1.5);
+    row(QStringLiteral("  against a window with one text line"), {}, {}, {},
+        number(v("startup_minimal_text_ms"), 1) + u" ms, "_qs +
+            number(v("startup_ratio_to_text"), 2) + u" x"_qs,
+        std::nullopt);
+    row(QStringLiteral("memory, main window, sounds loaded"),
+        number(v("memory_mib"), 1) + u" MiB"_qs, {}, QStringLiteral("<= 1.5 x minimal"),
+        u"minimal "_qs + number(v("memory_minimal_mib"), 1) + u" MiB, "_qs +
+            number(v("memory_ratio"), 2) + u" x"_qs,
+        v("memory_ratio") <= 1.5);
+    row(QStringLiteral("  against a window with one text line"), {}, {}, {},
+        number(v("memory_minimal_text_mib"), 1) + u" MiB, "_qs +
+            number(v("memory_ratio_to_text"), 2) + u" x"_qs,
+        std::nullopt);
+    row(QStringLiteral("  proportional set (PSS)"), number(v("memory_pss_mib"), 1) + u" MiB"_qs, {},
+        {}, u"minimal "_qs + number(v("memory_minimal_pss_mib"), 1) + u" MiB"_qs, std::nullopt);
+    row(QStringLiteral("CPU, main window, no game, 10 s"),
+        number(v("idle_cpu_percent"), 2) + u" %"_qs,
+        u"sched "_qs + number(v("idle_cpu_percent_sched"), 3) + u" %"_qs,
+        QStringLiteral("< 0.5 % of a core"),
+        u"minimal "_qs + number(v("idle_cpu_minimal_percent"), 2) + u" %, sched "_qs +
+            number(v("idle_cpu_minimal_percent_sched"), 3),
+        v("idle_cpu_percent") < 0.5);
+    row(QStringLiteral("CPU, running game before gunman, 10 s"),
+        number(v("running_game_cpu_percent"), 2) + u" %"_qs,
+        u"sched "_qs + number(v("running_game_cpu_percent_sched"), 3) + u" %"_qs,
+        QStringLiteral("< 0.5 % of a core"), {}, v("running_game_cpu_percent") < 0.5);
+    row(QStringLiteral("1 MB help file read into help window"),
+        number(v("help_1mb_ms"), 1) + u" ms"_qs,
+        u"painted "_qs + number(v("help_1mb_painted_ms"), 1), QStringLiteral("(none set)"), {},
+        std::nullopt);
+    row(QStringLiteral("10 MB damaged hyo.txt loaded at reset"),
+        number(v("hyo_10mb_ms"), 3) + u" ms"_qs, {}, QStringLiteral("(none set)"),
+        u"shipped hyo.txt "_qs + number(v("hyo_shipped_ms"), 3) + u" ms"_qs, std::nullopt);
+    std::printf("(%d cores; loaded: %s cores kept busy by spinning processes; errors are measured "
+                "minus nominal, p99 of their magnitude)\n",
+                cores, qPrintable(number(busy, 1)));
+}
+
+void printJson(const Results &r) {
+    QStringList parts;
+    for (const auto &[key, value] : r.figures)
+        parts << u'"' + key + u"\": "_qs +
+                     (std::isnan(value) ? u"null"_qs : QString::number(value, 'g', 6));
+    std::printf("{%s}\n", qPrintable(parts.join(u", "_qs)));
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    if (argc > 1 && qstrcmp(argv[1], "spin") == 0)
+        probes::spin();
+    if (argc > 1 && qstrcmp(argv[1], "probe") == 0)
+        return probes::run(argc, argv);
+
+    QGuiApplication app(argc, argv);
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        std::fprintf(stderr, "garutoran_bench needs an X display (./bench.sh starts one)\n");
+        return 2;
+    }
+    QTemporaryDir folder;
+    if (!folder.isValid() || !seedFolder(folder))
+        return 2;
+    const int cores = QThread::idealThreadCount();
+    Results r;
+    r[u"cores"_qs] = cores;
+
+    // Every phase by default; naming some on the command line runs only those.
+    QStringList phases = app.arguments().mid(1);
+    if (phases.isEmpty())
+        phases = {u"timers"_qs, u"shots"_qs, u"files"_qs, u"startup"_qs, u"idle"_qs, u"loaded"_qs};
+    auto phase = [&](const char *name, const char *what) {
+        if (!phases.contains(QString::fromLatin1(name)))
+            return false;
+        std::fprintf(stderr, "%s\n", what);
+        return true;
+    };
+
+    if (phase("timers", "timers, idle (about 35 s)"))
+        timingFigures(r, runProbes(timingProbes(), folder.path()), {});
+    if (phase("shots", "shot to score")) {
+        const Samples shots =
+            runProbes({{QStringLiteral("shots"), QStringLiteral("40")}}, folder.path());
+        const Values shotMs = shots.count(u"shots.shot"_qs) ? shots.at(u"shots.shot"_qs) : Values{};
+        r[u"shot_to_score_ms"_qs] = median(shotMs);
+        r[u"shot_to_score_max_ms"_qs] = maximum(shotMs);
+        r[u"shots_measured"_qs] = double(shotMs.size());
+    }
+    if (phase("files", "files")) {
+        Samples files = runProbes({{QStringLiteral("files"), QStringLiteral("5")}}, folder.path());
+        r[u"help_1mb_ms"_qs] = median(files[u"files.help"_qs]);
+        r[u"help_1mb_painted_ms"_qs] = median(files[u"files.help_painted"_qs]);
+        r[u"hyo_10mb_ms"_qs] = median(files[u"files.hyo_damaged"_qs]);
+        r[u"hyo_shipped_ms"_qs] = median(files[u"files.hyo_shipped"_qs]);
+    }
+    if (phase("startup", "start-up"))
+        startupFigures(r, folder.path());
+    if (phase("idle", "memory and idle CPU (about 15 s)"))
+        idleFigures(r, folder.path());
+    double busy = NaN;
+    if (phase("loaded", "timers, every core busy (about 35 s)")) {
+        Spinners load(cores);
+        QThread::msleep(500);
+        timingFigures(r, runProbes(timingProbes(), folder.path()), u"_loaded"_qs);
+        busy = load.busyCores();
+        r[u"load_busy_cores"_qs] = busy;
+    }
+
+    printTable(r, cores, busy);
+    printJson(r);
+    return 0;
+}

@@ -1,0 +1,339 @@
+#include "probes.h"
+
+#include "game/form1.h"
+#include "runtime/fonts.h"
+#include "runtime/msgbox.h"
+#include "runtime/random.h"
+#include "runtime/runtimeerror.h"
+#include "runtime/sound.h"
+#include "runtime/textfile.h"
+#include "scores/board.h"
+#include "scores/table.h"
+#include "shell/form4.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <vector>
+
+namespace probes {
+
+namespace {
+
+double nowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Samples are kept until the end, so that no output is written while the timers run.
+std::map<std::string, std::vector<double>> samples;
+
+void record(const std::string &name, double value) {
+    samples[name].push_back(value);
+}
+
+void printSamples() {
+    for (const auto &[name, values] : samples)
+        for (double v : values)
+            std::printf("%s %.4f\n", name.c_str(), v);
+    std::fflush(stdout);
+}
+
+bool showForm(Form1 &form) {
+    form.show();
+    return QTest::qWaitForWindowExposed(&form);
+}
+
+// The reaction count as the game runs it: the gunman shows and nobody shoots, so the handler
+// disables and re-enables Timer2 fifty times. A stamp is connected beside the game's handler.
+int reactionTicks(int games) {
+    rt::setRandomSource([] { return 0.0f; }); // the gunman at the first pop-up
+    Form1 form;
+    if (!showForm(form))
+        return 2;
+    double start = 0, last = 0;
+    int played = 0;
+    auto startGame = [&] {
+        form.Command2_Click();
+        form.Command1_Click();
+        // The pop-up that shows the gunman, run at once rather than after 3.2 s of waiting.
+        start = last = nowMs();
+        form.Timer1_Timer();
+    };
+    QObject::connect(form.Timer2, &rt::Timer::timeout, &form, [&] {
+        const double now = nowMs();
+        record("tick", now - last);
+        last = now;
+        if (form.shot == 1) { // the fiftieth tick ended the game
+            record("count", now - start);
+            if (++played == games)
+                QCoreApplication::exit(0);
+            else
+                QTimer::singleShot(100, &form, startGame);
+        }
+    });
+    QTimer::singleShot(200, &form, startGame);
+    qApp->exec();
+    return 0;
+}
+
+// The same count on a plain QTimer of Qt's default type, stopped and restarted by its handler
+// as the game's is: what a plain Qt program gets.
+int coarseTicks(int games) {
+    QTimer timer;
+    timer.setInterval(50);
+    double start = 0, last = 0;
+    int count = 0, played = 0;
+    auto startGame = [&] {
+        count = 0;
+        start = last = nowMs();
+        timer.start();
+    };
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const double now = nowMs();
+        timer.stop();
+        record("tick", now - last);
+        last = now;
+        if (++count < 50) {
+            timer.start();
+            return;
+        }
+        record("count", now - start);
+        if (++played == games)
+            QCoreApplication::exit(0);
+        else
+            QTimer::singleShot(100, startGame);
+    });
+    QTimer::singleShot(200, startGame);
+    qApp->exec();
+    return 0;
+}
+
+// Pop-ups from Start as the game runs them, the gunman at the tenth: ten intervals of Timer1.
+int popups(int count) {
+    rt::setRandomSource([] { return 0.95f; }); // the gunman at the tenth pop-up
+    Form1 form;
+    if (!showForm(form))
+        return 2;
+    double last = 0;
+    int seen = 0;
+    QObject::connect(form.Timer1, &rt::Timer::timeout, &form, [&] {
+        const double now = nowMs();
+        record("popup", now - last);
+        last = now;
+        if (++seen == count)
+            QCoreApplication::exit(0);
+    });
+    QTimer::singleShot(200, &form, [&] {
+        last = nowMs();
+        form.Command1_Click();
+    });
+    qApp->exec();
+    return 0;
+}
+
+// Stamps Label2's first paint after the shot changed its text. The paint is run here, so the
+// stamp falls after it.
+class PaintStamp : public QObject {
+public:
+    explicit PaintStamp(QLabel *label) : label_(label) { label->installEventFilter(this); }
+
+    void arm(double released) {
+        released_ = released;
+        before_ = label_->text();
+        armed_ = true;
+    }
+    std::function<void()> done;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (!armed_ || event->type() != QEvent::Paint || label_->text() == before_)
+            return false;
+        static_cast<QObject *>(label_)->event(event);
+        const double now = nowMs();
+        armed_ = false;
+        record("shot", now - released_);
+        done();
+        return watched == label_;
+    }
+
+private:
+    QLabel *label_;
+    QString before_;
+    double released_ = 0;
+    bool armed_ = false;
+};
+
+// From the release of a left click delivered on the gunman to Label2 painted with the score.
+// Each shot comes after a few real reaction ticks.
+int shots(int count) {
+    rt::setRandomSource([] { return 0.0f; }); // the gunman at the first pop-up
+    Form1 form;
+    if (!showForm(form))
+        return 2;
+    PaintStamp stamp(form.Label2);
+    std::mt19937 generator(5);
+    std::uniform_int_distribution<int> delay(20, 300);
+    int fired = 0;
+    std::function<void()> next = [&] {
+        form.Command2_Click();
+        form.Command1_Click();
+        form.Timer1_Timer();
+        QTimer::singleShot(delay(generator), &form, [&] {
+            QWindow *window = form.windowHandle();
+            const QPoint at = form.Image1->mapTo(&form, form.Image1->rect().center());
+            QTest::mousePress(window, Qt::LeftButton, {}, at);
+            QTimer::singleShot(5, &form, [&, window, at] {
+                stamp.arm(nowMs());
+                QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+            });
+        });
+    };
+    stamp.done = [&] {
+        if (++fired == count)
+            QCoreApplication::exit(0);
+        else
+            QTimer::singleShot(20, &form, next);
+    };
+    QTimer::singleShot(200, &form, next);
+    qApp->exec();
+    return 0;
+}
+
+// A game that runs with civilians popping up and the gunman far off, until killed.
+int runningGame() {
+    rt::setRandomSource([] { return 0.95f; });
+    Form1 form;
+    if (!showForm(form))
+        return 2;
+    form.Command1_Click();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return qApp->exec();
+}
+
+bool writeFile(const QString &name, const QByteArray &bytes) {
+    QFile file(name);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Stamps the first paint of a widget after it was armed.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QWidget *widget) { widget->installEventFilter(this); }
+    double at = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint && at == 0)
+            at = nowMs();
+        return false;
+    }
+};
+
+// Files a player may hand the game: a 1 MB help file read into the help window, and a 10 MB
+// damaged table file read at a reset, beside the shipped table.
+int files(int runs) {
+    QTemporaryDir dir;
+    if (!dir.isValid() || !QDir::setCurrent(dir.path()))
+        return 2;
+    const QByteArray line = rt::toShiftJis(
+        QStringLiteral("ガルトランの遊び方：「はじめ」を押すと 3.2 秒ごとに人が現れます。\r\n"));
+    QByteArray help;
+    while (help.size() < 1 << 20)
+        help += line;
+    // A name whose closing quote never comes, 10 MB on.
+    QByteArray damaged = "90,\"";
+    while (damaged.size() < 10 << 20)
+        damaged += rt::toShiftJis(QStringLiteral("ガルトラン"));
+    if (!writeFile(QStringLiteral("ガルトラン.txt"), help))
+        return 2;
+
+    for (int i = 0; i < runs; ++i) {
+        const double start = nowMs();
+        Form4 *form = Form4::Show();
+        const double read = nowMs();
+        if (!form)
+            return 2;
+        FirstPaint painted(form->Text1->viewport());
+        for (int waited = 0; painted.at == 0; ++waited) {
+            if (waited == 5000)
+                return 2;
+            QTest::qWait(1);
+        }
+        record("help", read - start);
+        record("help_painted", painted.at - start);
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QLabel *labels[8];
+    for (QLabel *&label : labels)
+        label = new QLabel;
+    QLabel *const scoreLabels[4] = {labels[0], labels[1], labels[2], labels[3]};
+    QLabel *const nameLabels[4] = {labels[4], labels[5], labels[6], labels[7]};
+    const scores::Board board(scoreLabels, nameLabels);
+    for (const auto &[sample, bytes] :
+         {std::pair{"hyo_damaged", damaged}, std::pair{"hyo_shipped", QByteArray()}}) {
+        if (bytes.isEmpty())
+            QFile::copy(QStringLiteral(GARUTORAN_ASSETS "/hyo.txt"), scores::TableFile);
+        else if (!writeFile(scores::TableFile, bytes))
+            return 2;
+        for (int i = 0; i < runs; ++i) {
+            const double start = nowMs();
+            scores::loadtable(board);
+            record(sample, nowMs() - start);
+        }
+        QFile::remove(scores::TableFile);
+    }
+    for (QLabel *label : labels)
+        delete label;
+    return 0;
+}
+
+} // namespace
+
+int run(int argc, char **argv) {
+    rt::Application app(argc, argv);
+    // Set up as the game's main() does.
+    rt::installFontSubstitutions();
+    app.setFont(rt::gameFont(9));
+    rt::preloadSounds({QStringLiteral("bakyun.wav"), QStringLiteral("po.wav")});
+    rt::setMsgBoxHandler([](const QString &) {});
+
+    const QStringList args = app.arguments();
+    const QString probe = args.value(2);
+    const int count = args.value(3).toInt();
+    int code = 1;
+    if (probe == QLatin1String("ticks"))
+        code = reactionTicks(count);
+    else if (probe == QLatin1String("coarse"))
+        code = coarseTicks(count);
+    else if (probe == QLatin1String("popups"))
+        code = popups(count);
+    else if (probe == QLatin1String("shots"))
+        code = shots(count);
+    else if (probe == QLatin1String("files"))
+        code = files(count);
+    else if (probe == QLatin1String("game"))
+        code = runningGame();
+    printSamples();
+    return code;
+}
+
+void spin() {
+    volatile unsigned long turns = 0;
+    for (;;)
+        turns = turns + 1;
+}
+
+} // namespace probes
