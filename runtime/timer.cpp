@@ -1,10 +1,24 @@
 #include "runtime/timer.h"
 
+#include <QPointer>
+
 namespace rt {
 
 Timer::Timer(QObject *parent, int interval) : QObject(parent), interval_(interval) {
     timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, &Timer::timeout);
+    connect(&timer_, &QTimer::timeout, this, &Timer::tick);
+}
+
+void Timer::tick() {
+    // Qt holds back a timer's next tick while its handler runs, even in a message box's loop,
+    // so the handler's changes can wait until it returns.
+    ticking_ = true;
+    const QPointer<Timer> alive(this);
+    emit timeout();
+    if (!alive)
+        return;
+    ticking_ = false;
+    update();
 }
 
 void Timer::setEnabled(bool enabled) {
@@ -17,14 +31,20 @@ void Timer::setEnabled(bool enabled) {
 
 void Timer::setInterval(int milliseconds) {
     interval_ = milliseconds;
+    restart_ = true;
     update();
 }
 
 void Timer::update() {
-    if (enabled_ && interval_ > 0)
-        timer_.start(interval_);
-    else
+    // Inside its own tick the timer is settled when the handlers return: a precise QTimer left
+    // running keeps its schedule.
+    if (ticking_)
+        return;
+    if (!enabled_ || interval_ <= 0)
         timer_.stop();
+    else if (restart_ || !timer_.isActive())
+        timer_.start(interval_);
+    restart_ = false;
 }
 
 } // namespace rt

@@ -8,6 +8,9 @@ namespace rt {
 // A timer control: raises timeout every Interval milliseconds while enabled. It runs on a
 // precise timer, since the game measures reactions with it; enabling a stopped timer starts a
 // fresh interval.
+// A handler that disables its own timer and enables it again before it returns keeps the
+// timer's rhythm: the next tick is due one interval after this one was, so a late tick or a
+// slow handler does not push back every tick after it.
 // With an interval of 0 it stays silent even when enabled.
 class Timer : public QObject {
     Q_OBJECT
@@ -23,11 +26,14 @@ signals:
     void timeout();
 
 private:
+    void tick();
     void update();
 
     QTimer timer_;
     bool enabled_ = false;
     int interval_ = 0;
+    bool ticking_ = false; // in the handlers of this timer's own tick
+    bool restart_ = false; // the interval was set and starts afresh
 };
 
 } // namespace rt

@@ -10,6 +10,7 @@
 
 #include "playfolder.h"
 
+#include <QEventLoop>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -44,6 +45,8 @@ private slots:
     void mouseMovesArriveInTwipsFromTheInnerCorner();
     void aPictureBoxReportsItsInnerSize();
     void aTimerWithoutIntervalOrDisabledStaysSilent();
+    void aHandlerThatSwitchesItsTimerOffAndOnKeepsItTicking();
+    void aTimerItsHandlerSwitchedOffStaysSilentInTheHandlersMessageBox();
     void aMissingSoundIsNoError();
     void theGamesFaceIsAJapaneseProportionalGothic();
     void anUnhandledRuntimeErrorShowsItsMessageAndEndsTheProgram();
@@ -278,6 +281,43 @@ void TestRuntime::aTimerWithoutIntervalOrDisabledStaysSilent() {
     ticks.clear();
     QTest::qWait(60);
     QCOMPARE(ticks.count(), 0);
+}
+
+void TestRuntime::aHandlerThatSwitchesItsTimerOffAndOnKeepsItTicking() {
+    // The game's handlers switch their own timer off and on again at every tick: it goes on
+    // ticking, and stops once a handler leaves it off.
+    QObject owner;
+    rt::Timer timer(&owner, 10);
+    int ticks = 0;
+    connect(&timer, &rt::Timer::timeout, [&] {
+        timer.setEnabled(false);
+        if (++ticks < 3)
+            timer.setEnabled(true);
+    });
+    timer.setEnabled(true);
+    QTRY_COMPARE(ticks, 3);
+    QVERIFY(!timer.Enabled());
+    QTest::qWait(60);
+    QCOMPARE(ticks, 3);
+}
+
+void TestRuntime::aTimerItsHandlerSwitchedOffStaysSilentInTheHandlersMessageBox() {
+    // A handler that switches its timer off and then waits in a message box gets no further
+    // tick while the box is up, nor after.
+    QObject owner;
+    rt::Timer timer(&owner, 10);
+    int ticks = 0;
+    connect(&timer, &rt::Timer::timeout, [&] {
+        ++ticks;
+        timer.setEnabled(false);
+        QEventLoop box; // the message box's own loop
+        QTimer::singleShot(100, &box, &QEventLoop::quit);
+        box.exec();
+    });
+    timer.setEnabled(true);
+    QTRY_COMPARE(ticks, 1);
+    QTest::qWait(60);
+    QCOMPARE(ticks, 1);
 }
 
 void TestRuntime::aMissingSoundIsNoError() {
