@@ -1,0 +1,194 @@
+#!/usr/bin/python3
+# Reads the running game's windows through the accessibility tree and clicks its controls with
+# xdotool, as a player would. One command per call; each waits a while for what it needs and
+# fails with a message if it never comes.
+import subprocess
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+APP = "garutoran"
+TITLE = "ナブレク"  # every message box
+WAIT = 30.0
+
+
+def app():
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        child = desktop.get_child_at_index(i)
+        if child is not None and child.get_name() == APP:
+            # Without the cache every look is fresh: windows come and go between two looks.
+            child.set_cache_mask(Atspi.Cache.NONE)
+            return child
+    return None
+
+
+def showing(node):
+    return node.get_state_set().contains(Atspi.StateType.SHOWING)
+
+
+def walk(node):
+    yield node
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def windows():
+    """The showing top-level windows of the game: (role, name, node)."""
+    root = app()
+    if root is None:
+        return []
+    found = []
+    for i in range(root.get_child_count()):
+        w = root.get_child_at_index(i)
+        if w is not None and showing(w):
+            found.append((w.get_role_name(), w.get_name(), w))
+    return found
+
+
+def wait_for(look, what, timeout=WAIT):
+    end = time.monotonic() + timeout
+    while True:
+        try:
+            result = look()
+        except gi.repository.GLib.Error:
+            result = None  # a window went away while it was read
+        if result is not None:
+            return result
+        if time.monotonic() > end:
+            sys.exit(f"ui.py: {what} did not come within {timeout:.0f} s")
+        time.sleep(0.02)
+
+
+def message():
+    for role, name, w in windows():
+        if role == "alert" and name == TITLE:
+            return w
+    return None
+
+
+def window(name):
+    """The window with that caption; "main" is the main window, whose caption the title
+    screen and the help window share."""
+    for role, wname, w in windows():
+        if name == "main":
+            if role == "frame" and wname == "ガルトラン":
+                return w
+        elif wname == name and role not in ("alert", "frame"):
+            return w
+    return None
+
+
+def control(name, within):
+    """The first showing control with the name, in the window named `within`, or in the
+    message box if `within` is the message title."""
+    w = message() if within == TITLE else window(within)
+    if w is None:
+        return None
+    for node in walk(w):
+        if node.get_name() == name and showing(node) and node.get_role_name() != "label":
+            return node
+    return None
+
+
+def text_box(within):
+    w = window(within)
+    for node in walk(w) if w else []:
+        if node.get_role_name() == "text" and showing(node):
+            return node
+    return None
+
+
+def click_at(node):
+    e = node.get_extents(Atspi.CoordType.SCREEN)
+    subprocess.run(["xdotool", "mousemove", str(e.x + e.width // 2), str(e.y + e.height // 2),
+                    "click", "1"], check=True)
+
+
+def range_images():
+    w = window("main")
+    if w is None:
+        return None
+    # The range is the filler that holds the three pictures: gunman, civilian, mark.
+    for node in walk(w):
+        if node.get_role_name() == "filler" and node.get_child_count() == 3:
+            return [node.get_child_at_index(i) for i in range(3)], node
+    return None
+
+
+def main(argv):
+    command, args = argv[1], argv[2:]
+    if command == "message":
+        # Prints the text of the message box once it shows.
+        box = wait_for(message, "a message box")
+        texts = [n.get_name() for n in walk(box) if n.get_role_name() == "label"]
+        print("\n".join(t for t in texts if t))
+    elif command == "no-message":
+        # Fails if a message box shows within the seconds given.
+        end = time.monotonic() + float(args[0])
+        while time.monotonic() < end:
+            box = message()
+            if box is not None:
+                texts = [n.get_name() for n in walk(box) if n.get_role_name() == "label"]
+                sys.exit("ui.py: unexpected message: " + " / ".join(texts))
+            time.sleep(0.05)
+    elif command == "ok":
+        # Presses OK in the message box and waits until that box is gone.
+        box = wait_for(message, "a message box")
+        path = box.path
+        click_at(wait_for(lambda: control("OK", TITLE), "OK in the message box"))
+        wait_for(lambda: None if any(w.path == path for _, _, w in windows()) else True,
+                 "the message box to go")
+    elif command == "click":
+        # click NAME WINDOW: clicks the control with that name in that window.
+        click_at(wait_for(lambda: control(args[0], args[1]), f"{args[0]} in {args[1]}"))
+    elif command == "windows":
+        # The names of the game's showing windows, one a line.
+        for role, name, _ in windows():
+            print(f"{role}: {name}")
+    elif command == "labels":
+        # The captions of the labels in a window, one a line.
+        w = wait_for(lambda: window(args[0]), args[0])
+        for node in walk(w):
+            if node.get_role_name() == "label" and showing(node):
+                print(node.get_name())
+    elif command == "type":
+        # type WINDOW TEXT: clicks into the first text box of the window and types the text.
+        click_at(wait_for(lambda: text_box(args[0]), f"a text box in {args[0]}"))
+        subprocess.run(["xdotool", "type", "--delay", "30", args[1]], check=True)
+    elif command == "text":
+        # The text of the first text box in a window.
+        node = wait_for(lambda: text_box(args[0]), f"a text box in {args[0]}")
+        sys.stdout.write(node.get_text_iface().get_text(0, -1))
+    elif command == "shoot":
+        # shoot gunman|any: waits until the gunman (or any figure) is up on the range and
+        # clicks him.
+        def target():
+            found = range_images()
+            if found is None:
+                return None
+            gunman, civilian, _ = found[0]
+            if showing(gunman):
+                return gunman
+            if args[0] == "any" and showing(civilian):
+                return civilian
+            return None
+        click_at(wait_for(target, "a figure on the range", timeout=float(args[1])))
+    elif command == "shoot-range":
+        # Clicks the empty range, away from the figures.
+        found = wait_for(range_images, "the range")
+        e = found[1].get_extents(Atspi.CoordType.SCREEN)
+        subprocess.run(["xdotool", "mousemove", str(e.x + 5), str(e.y + e.height - 5),
+                        "click", "1"], check=True)
+    else:
+        sys.exit(f"ui.py: unknown command {command}")
+
+
+if __name__ == "__main__":
+    main(sys.argv)
