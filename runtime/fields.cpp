@@ -90,7 +90,7 @@ FieldReader::Status FieldReader::readInteger(Integer *value, QByteArray *field) 
 
     if (!isNumber(text))
         return Status::NotANumber;
-    const double rounded = std::nearbyint(std::strtod(text.constData(), nullptr));
+    const double rounded = std::nearbyint(parseNumber(text));
     if (!(rounded >= -32768.0 && rounded <= 32767.0))
         return Status::OutOfRange;
     *value = CInt(rounded);

@@ -2,6 +2,7 @@
 
 #include "runtime/runtimeerror.h"
 
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 
@@ -47,8 +48,12 @@ double Val(const QString &text) {
         if (j > expDigits)
             end = j;
     }
-    const QByteArray number = text.mid(start, end - start).toLatin1();
-    return std::strtod(number.constData(), nullptr);
+    return parseNumber(text.mid(start, end - start).toLatin1());
+}
+
+double parseNumber(const QByteArray &number) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return strtod_l(number.constData(), nullptr, c);
 }
 
 QString Str(Integer value) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
@@ -18,6 +19,10 @@ double Int(double value);
 // The number at the start of a text: leading spaces skipped, digits with an optional sign,
 // a decimal point and an exponent; 0 if the text does not start with a number.
 double Val(const QString &text);
+
+// A number written with digits, a decimal point and an exponent, read the same whatever the
+// desktop's locale: Qt gives the C library the desktop's, whose decimal point may be a comma.
+double parseNumber(const QByteArray &number);
 
 // The score text: a leading space for zero and above, a minus sign otherwise.
 QString Str(Integer value);

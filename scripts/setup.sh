@@ -3,7 +3,7 @@
 
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev fonts-ipafont-gothic
           xvfb xauth xdotool imagemagick x11-utils desktop-file-utils appstream dpkg-dev file
-          clang libclang-rt-14-dev dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
+          clang libclang-rt-14-dev dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 locales
           ${EXTRA_PACKAGES:-})
 
 missing=()

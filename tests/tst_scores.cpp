@@ -11,8 +11,10 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <clocale>
 #include <memory>
 
 using namespace scores;
@@ -97,6 +99,7 @@ private slots:
     void aDamagedFileSaysWhyAndGivesAnEmptyTable();
     void theBoardIsEmptyWhenTheMessageTellsWhy();
     void aFolderInPlaceOfTheFileSaysWhy();
+    void decimalsReadTheSameWhateverTheLocale();
     void aDamagedFileIsKeptAsBackupBeforeASaveReplacesIt();
     void aValidFileIsReplacedWithoutBackup();
     void aSaveThatCannotKeepTheDamagedFileLeavesItAlone();
@@ -241,6 +244,8 @@ void TestScores::loadtableReadsEveryFormToTheSameTable_data() {
                                  << p << n;
     QTest::newRow("eight lines, LF only")
         << QByteArray("90\n\"A\"\n80\n\"B\"\n70\n\"C\"\n60\n\"D\"\n") << p << n;
+    QTest::newRow("eight lines, CR only")
+        << QByteArray("90\r\"A\"\r80\r\"B\"\r70\r\"C\"\r60\r\"D\"\r") << p << n;
     QTest::newRow("four lines without a last line end")
         << QByteArray("90,\"A\"\r\n80,\"B\"\r\n70,\"C\"\r\n60,\"D\"") << p << n;
     QTest::newRow("spaces before fields and after scores")
@@ -348,6 +353,23 @@ void TestScores::aDamagedFileSaysWhyAndGivesAnEmptyTable_data() {
                                     << QStringLiteral("1 番目の項目「」が数ではありません");
     QTest::newRow("a quoted score") << QByteArray("\"90\",\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n")
                                     << QStringLiteral("1 番目の項目「\"90\"」が数ではありません");
+    QTest::newRow("only a line end")
+        << QByteArray("\r\n") << QStringLiteral("項目が 8 つありません（読めたのは 0 つです）");
+    QTest::newRow("a quote in the middle of a score")
+        << QByteArray("9\"0,\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n")
+        << QStringLiteral("1 番目の項目「9\"0」が数ではありません");
+    QTest::newRow("two signs") << QByteArray("90,\"A\",+-80,\"B\",70,\"C\",60,\"D\"\r\n")
+                               << QStringLiteral("3 番目の項目「+-80」が数ではありません");
+    QTest::newRow("a tab before a score")
+        << QByteArray("\t90,\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n")
+        << QStringLiteral("1 番目の項目「\uFFFD90」が数ではありません");
+    QTest::newRow("a UTF-8 byte order mark")
+        << QByteArray("\xef\xbb\xbf"
+                      "90,\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n")
+        << QStringLiteral("1 番目の項目「\uFFFDｿ90」が数ではありません");
+    QTest::newRow("1e9") << QByteArray("1e9,\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n")
+                         << QStringLiteral(
+                                "1 番目の項目「1e9」が -32768 から 32767 の範囲にありません");
     QTest::newRow("a score above the Integer range")
         << QByteArray("32768,\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n")
         << QStringLiteral("1 番目の項目「32768」が -32768 から 32767 の範囲にありません");
@@ -440,6 +462,48 @@ void TestScores::aFolderInPlaceOfTheFileSaysWhy() {
              qPrintable(messages[0]));
     QVERIFY(QFileInfo(folder.path(TableFile)).isDir());
     QCOMPARE(int(hiscore[0]), 50);
+}
+
+namespace {
+// Switches the C library's numbers to a locale whose decimal point is a comma, as on a German
+// desktop; glibc builds one from its sources if the machine has none ready. False if neither.
+bool useCommaDecimals(const QTemporaryDir &dir) {
+    for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
+        if (std::setlocale(LC_NUMERIC, name))
+            return true;
+    const QString made = dir.filePath(QStringLiteral("de_DE.UTF-8"));
+    if (QProcess::execute(QStringLiteral("localedef"),
+                          {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                           QStringLiteral("UTF-8"), made}) != 0)
+        return false;
+    qputenv("LOCPATH", QFile::encodeName(dir.path()));
+    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+} // namespace
+
+void TestScores::decimalsReadTheSameWhateverTheLocale() {
+    // Qt gives the C library the desktop's locale; a hand-written decimal in the file still
+    // reads with a point, so the same file gives the same table on every desktop.
+    QTemporaryDir localeDir;
+    const QByteArray previous = std::setlocale(LC_NUMERIC, nullptr);
+    if (!useCommaDecimals(localeDir))
+        QSKIP("no locale with a decimal comma can be had here");
+    QCOMPARE(std::localeconv()->decimal_point, ",");
+    PlayFolder folder;
+    folder.write(TableFile, "80.5,\"A\",81.5,\"B\",-.5e1,\"C\",60,\"D\"\r\n");
+    Labels labels;
+    loadtable(labels.board());
+    const QList<int> scores = tableScores();
+    const double fromCaption = rt::Val(QStringLiteral(" 3.5 points"));
+
+    folder.write(TableFile, "32767.5,\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n");
+    loadtable(labels.board());
+    std::setlocale(LC_NUMERIC, previous.constData());
+
+    QCOMPARE(scores, (QList<int>{80, 82, -5, 60}));
+    QCOMPARE(fromCaption, 3.5);
+    QCOMPARE(messages.size(), 1); // 32767.5 rounds to 32768, out of range
+    QVERIFY2(messages[0].contains(QStringLiteral("範囲にありません")), qPrintable(messages[0]));
 }
 
 void TestScores::aDamagedFileIsKeptAsBackupBeforeASaveReplacesIt() {
