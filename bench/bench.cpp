@@ -267,6 +267,9 @@ void timingFigures(Results &r, const Samples &s, const QString &suffix) {
     r[u"tick_p99_error_ms"_qs + suffix] = percentile(magnitudes(game), 0.99);
     r[u"tick_max_error_ms"_qs + suffix] = maximum(magnitudes(game));
     r[u"ticks_measured"_qs + suffix] = double(game.size());
+    r[u"tick_late_median_ms"_qs + suffix] = median(values("ticks.late"));
+    r[u"tick_late_p99_ms"_qs + suffix] = percentile(magnitudes(values("ticks.late")), 0.99);
+    r[u"coarse_tick_late_p99_ms"_qs + suffix] = percentile(magnitudes(values("coarse.late")), 0.99);
     r[u"count_50_s"_qs + suffix] = median(values("ticks.count")) / 1000;
     r[u"count_50_worst_s"_qs + suffix] = [&] {
         double worst = 2.5;
@@ -444,6 +447,10 @@ void printTable(const Results &r, int cores, double busy) {
             number(k("coarse_tick_p99_error_ms") / k("tick_p99_error_ms"), 1) + u" x"_qs,
             QStringLiteral("%1 ticks").arg(k("ticks_measured")), QStringLiteral(">= 10 x"), {},
             k("coarse_tick_p99_error_ms") / k("tick_p99_error_ms") >= 10);
+        row(QStringLiteral("  tick off the grid from gunman (%1)").arg(when),
+            number(k("tick_late_median_ms"), 3, true) + u" ms"_qs,
+            u"p99 "_qs + number(k("tick_late_p99_ms"), 3) + u" ms"_qs, QStringLiteral("(none set)"),
+            u"coarse QTimer p99 "_qs + number(k("coarse_tick_late_p99_ms"), 3), std::nullopt);
         row(QStringLiteral("full count of 50 ticks (%1)").arg(when),
             number(k("count_50_s"), 4) + u" s"_qs, u"worst "_qs + number(k("count_50_worst_s"), 4),
             QStringLiteral("2.5 s +- 0.030"),

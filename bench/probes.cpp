@@ -61,17 +61,20 @@ int reactionTicks(int games) {
     if (!showForm(form))
         return 2;
     double start = 0, last = 0;
-    int played = 0;
+    int played = 0, count = 0;
     auto startGame = [&] {
         form.Command2_Click();
         form.Command1_Click();
         // The pop-up that shows the gunman, run at once rather than after 3.2 s of waiting.
         start = last = nowMs();
+        count = 0;
         form.Timer1_Timer();
     };
     QObject::connect(form.Timer2, &rt::Timer::timeout, &form, [&] {
         const double now = nowMs();
         record("tick", now - last);
+        // How far the tick is off the 50 ms grid laid from the gunman's showing.
+        record("late", now - start - 50 * ++count);
         last = now;
         if (form.shot == 1) { // the fiftieth tick ended the game
             record("count", now - start);
@@ -102,8 +105,9 @@ int coarseTicks(int games) {
         const double now = nowMs();
         timer.stop();
         record("tick", now - last);
+        record("late", now - start - 50 * ++count);
         last = now;
-        if (++count < 50) {
+        if (count < 50) {
             timer.start();
             return;
         }
