@@ -418,6 +418,9 @@ QString number(double v, int decimals, bool sign = false) {
 
 void row(const QString &figure, const QString &median, const QString &spread, const QString &target,
          const QString &reference, std::optional<bool> met) {
+    // A figure of a phase that was not run has no verdict.
+    if (median.startsWith(u"n/a"_qs))
+        met.reset();
     std::printf("%-38s %-12s %-14s %-22s %-30s %s\n", qPrintable(figure), qPrintable(median),
                 qPrintable(spread), qPrintable(target), qPrintable(reference),
                 !met   ? ""
