@@ -8,7 +8,7 @@ if [ -z "${GARUTORAN_E2E_WORK:-}" ]; then
     # A session bus of its own, which the accessibility bus needs, and a runtime folder of its
     # own, where that bus puts its socket: cases run side by side.
     GARUTORAN_E2E_WORK=$(mktemp -d)
-    trap 'rm -rf "$GARUTORAN_E2E_WORK"' EXIT
+    trap 'chmod -R u+w "$GARUTORAN_E2E_WORK"; rm -rf "$GARUTORAN_E2E_WORK"' EXIT
     mkdir -m 700 "$GARUTORAN_E2E_WORK/run"
     export GARUTORAN_E2E_WORK XDG_RUNTIME_DIR=$GARUTORAN_E2E_WORK/run
     status=0
@@ -227,7 +227,6 @@ read-only-folder)
     expect_files "bakyun.wav hyo.txt po.wav ガルトラン.txt"
     running
     quit
-    [ "$(id -u)" -eq 0 ] || chmod u+w "$play"
     ;;
 missing-help)
     # Help without its file says so and opens nothing; with the file back it opens.

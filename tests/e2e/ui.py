@@ -9,7 +9,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 APP = "garutoran"
 TITLE = "ナブレク"  # every message box
@@ -57,7 +57,7 @@ def wait_for(look, what, timeout=WAIT):
     while True:
         try:
             result = look()
-        except gi.repository.GLib.Error:
+        except GLib.Error:
             result = None  # a window went away while it was read
         if result is not None:
             return result
@@ -129,15 +129,6 @@ def main(argv):
         box = wait_for(message, "a message box")
         texts = [n.get_name() for n in walk(box) if n.get_role_name() == "label"]
         print("\n".join(t for t in texts if t))
-    elif command == "no-message":
-        # Fails if a message box shows within the seconds given.
-        end = time.monotonic() + float(args[0])
-        while time.monotonic() < end:
-            box = message()
-            if box is not None:
-                texts = [n.get_name() for n in walk(box) if n.get_role_name() == "label"]
-                sys.exit("ui.py: unexpected message: " + " / ".join(texts))
-            time.sleep(0.05)
     elif command == "ok":
         # Presses OK in the message box and waits until that box is gone.
         box = wait_for(message, "a message box")
