@@ -3,6 +3,7 @@
 #include "runtime/runtimeerror.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <vector>
@@ -83,6 +84,11 @@ QByteArray toShiftJis(const QString &text, bool *ok) {
 }
 
 InputFile::InputFile(const QString &name) {
+    // A pipe or a device is no text file, and opening a pipe would wait for a writer for ever.
+    const QFileInfo info(name);
+    if (info.exists() && !info.isFile())
+        throw RuntimeError(RuntimeError::FileNotFound,
+                           name + QStringLiteral(": 普通のファイルではありません"));
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
         throw RuntimeError(RuntimeError::FileNotFound,

@@ -24,6 +24,8 @@ QString whyUnreadable() {
         return QStringLiteral("ゲームのフォルダーにこのファイルがありません。");
     if (info.isDir())
         return QStringLiteral("同じ名前のフォルダーがあり、ファイルではありません。");
+    if (!info.isFile())
+        return QStringLiteral("普通のファイルではありません。");
     if (!info.isReadable())
         return QStringLiteral("このファイルを読む許可がありません。");
     return QStringLiteral("このファイルを開けませんでした。");

@@ -14,7 +14,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 const QString HelpFile = QStringLiteral("ガルトラン.txt");
@@ -170,6 +176,8 @@ void TestHelp::anUnreadableFileIsToldAndOpensNoWindow_data() {
     QTest::newRow("missing") << "missing" << QStringLiteral("ありません");
     QTest::newRow("a folder of that name") << "folder" << QStringLiteral("フォルダー");
     QTest::newRow("not readable") << "locked" << QStringLiteral("許可がありません");
+    QTest::newRow("a named pipe of that name")
+        << "pipe" << QStringLiteral("普通のファイルではありません");
 }
 
 // A help file that cannot be read is told in a message naming it and saying why; no help
@@ -186,8 +194,28 @@ void TestHelp::anUnreadableFileIsToldAndOpensNoWindow() {
         if (QFileInfo(HelpFile).isReadable())
             QSKIP("this user reads every file");
     }
+    std::atomic<bool> answered = false;
+    std::thread writer;
+    if (kind == "pipe") {
+        const QByteArray path = QFile::encodeName(QDir::current().filePath(HelpFile));
+        QVERIFY(::mkfifo(path.constData(), 0600) == 0);
+        // Should the reader wait for a writer, one comes after five seconds: the test then
+        // fails instead of hanging.
+        writer = std::thread([path, &answered] {
+            for (int i = 0; i < 50 && !answered; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (answered)
+                return;
+            if (const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                ::close(fd);
+        });
+    }
 
-    QCOMPARE(Form4::Show(), nullptr);
+    Form4 *shown = Form4::Show();
+    answered = true;
+    if (writer.joinable())
+        writer.join();
+    QCOMPARE(shown, nullptr);
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages[0].contains(QStringLiteral("「ガルトラン.txt」を読み込めませんでした。")),
              qPrintable(messages[0]));
