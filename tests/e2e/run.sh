@@ -20,6 +20,7 @@ case_name=$1
 game=$(realpath "$2")
 assets=$(realpath "$3")
 here=$(cd "$(dirname "$0")" && pwd)
+results=$PWD # where a failing case leaves its screenshot
 
 work=$GARUTORAN_E2E_WORK
 play=$work/play
@@ -38,7 +39,10 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL ($case_name): $*" >&2
-    [ -z "${DISPLAY:-}" ] || import -display "$DISPLAY" -window root "$PWD/e2e-$case_name.png" || true
+    if [ -n "${DISPLAY:-}" ] &&
+        import -display "$DISPLAY" -window root "$results/e2e-$case_name.png" 2>/dev/null; then
+        echo "the screen at that moment: $results/e2e-$case_name.png" >&2
+    fi
     echo "--- the game's output:" >&2
     cat "$work/game.log" >&2 || true
     exit 1
