@@ -8,9 +8,7 @@
 // the previous current directory comes back when it goes.
 class PlayFolder {
 public:
-    explicit PlayFolder(const QStringList &shipped = {})
-        : previous_(QDir::currentPath())
-    {
+    explicit PlayFolder(const QStringList &shipped = {}) : previous_(QDir::currentPath()) {
         for (const QString &name : shipped)
             QFile::copy(QStringLiteral(GARUTORAN_ASSETS "/") + name, dir_.filePath(name));
         QDir::setCurrent(dir_.path());
@@ -19,15 +17,13 @@ public:
 
     QString path(const QString &name) const { return dir_.filePath(name); }
 
-    void write(const QString &name, const QByteArray &bytes) const
-    {
+    void write(const QString &name, const QByteArray &bytes) const {
         QFile file(path(name));
         if (file.open(QIODevice::WriteOnly))
             file.write(bytes);
     }
 
-    QByteArray read(const QString &name) const
-    {
+    QByteArray read(const QString &name) const {
         QFile file(path(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }

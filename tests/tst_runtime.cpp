@@ -329,8 +329,7 @@ void TestRuntime::aMissingSoundIsNoError() {
     QCOMPARE(lastSoundRequested(), QStringLiteral("broken.wav"));
 }
 
-void TestRuntime::theGamesFaceIsAJapaneseProportionalGothic()
-{
+void TestRuntime::theGamesFaceIsAJapaneseProportionalGothic() {
     installFontSubstitutions();
     QCOMPARE(QFontInfo(gameFont(12, true)).family(), QStringLiteral("IPAPGothic"));
 }
