@@ -54,8 +54,8 @@ Form1::Form1(QWidget *parent) : QMainWindow(parent) {
     const int line[4] = {90, 450, 90, 450};
     for (int i = 0; i < 4; ++i) {
         Label3[i] = label(client, headings[i], boardFont, 3330 + column[i], line[i], 555, 240);
-        Label4[i] =
-            label(client, QStringLiteral("000"), boardFont, 3915 + column[i], line[i], 420, 240);
+        Label4[i] = label<FitLabel>(client, QStringLiteral("000"), boardFont, 3915 + column[i],
+                                    line[i], 420, 240);
         Label5[i] = label(client, QStringLiteral("LABEL5"), boardFont, 4365 + column[i], line[i],
                           1680, 240);
     }

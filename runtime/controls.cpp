@@ -3,10 +3,11 @@
 #include "runtime/twips.h"
 
 #include <QCursor>
+#include <QFontMetrics>
 #include <QIcon>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace rt {
 
@@ -31,12 +32,25 @@ void place(QWidget *widget, int left, int top, int width, int height) {
     widget->setGeometry(r);
 }
 
-QLabel *label(QWidget *parent, const QString &caption, const QFont &font, int left, int top,
-              int width, int height) {
-    auto *label = new QLabel(caption, parent);
-    label->setFont(font);
-    place(label, left, top, width, height);
-    return label;
+QFont FitLabel::fittedFont() const {
+    QFont fitted = font();
+    const int room = contentsRect().width();
+    const int needed = QFontMetrics(fitted).horizontalAdvance(text());
+    if (needed <= room)
+        return fitted;
+    for (int stretch = std::max(50, 100 * room / needed); stretch >= 50; --stretch) {
+        fitted.setStretch(stretch);
+        if (QFontMetrics(fitted).horizontalAdvance(text()) <= room)
+            break;
+    }
+    return fitted;
+}
+
+void FitLabel::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setFont(fittedFont());
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(contentsRect(), int(alignment()), text());
 }
 
 QPixmap picture(const QString &name) {

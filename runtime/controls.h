@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QLabel>
 #include <QPixmap>
 #include <QWidget>
 
-class QLabel;
 class QPushButton;
 
 namespace rt {
@@ -11,9 +11,29 @@ namespace rt {
 // Places a widget at a rectangle given in twips, relative to its container's inner area.
 void place(QWidget *widget, int left, int top, int width, int height);
 
+// A label whose caption is narrowed just enough to fit its width instead of being cut off:
+// the board's boxes were laid out for a narrower face than the Gothic found here.
+class FitLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+    // The label's font, condensed as far as the caption needs (never below half its width).
+    QFont fittedFont() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 // A label with a caption and a font, placed in twips.
-QLabel *label(QWidget *parent, const QString &caption, const QFont &font, int left, int top,
-              int width, int height);
+template <class Label = QLabel>
+Label *label(QWidget *parent, const QString &caption, const QFont &font, int left, int top,
+             int width, int height) {
+    auto *label = new Label(caption, parent);
+    label->setFont(font);
+    place(label, left, top, width, height);
+    return label;
+}
 
 // The game's pictures, compiled in.
 QPixmap picture(const QString &name);

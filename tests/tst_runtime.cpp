@@ -49,6 +49,7 @@ private slots:
     void aTimerItsHandlerSwitchedOffStaysSilentInTheHandlersMessageBox();
     void aMissingSoundIsNoError();
     void theGamesFaceIsAJapaneseProportionalGothic();
+    void aFitLabelNarrowsOnlyACaptionTooWideForIt();
     void anUnhandledRuntimeErrorShowsItsMessageAndEndsTheProgram();
 };
 
@@ -332,6 +333,19 @@ void TestRuntime::aMissingSoundIsNoError() {
 void TestRuntime::theGamesFaceIsAJapaneseProportionalGothic() {
     installFontSubstitutions();
     QCOMPARE(QFontInfo(gameFont(12, true)).family(), QStringLiteral("IPAPGothic"));
+}
+
+void TestRuntime::aFitLabelNarrowsOnlyACaptionTooWideForIt() {
+    // A board score box is 420 twips wide: " 100" in the Gothic here needs more than that.
+    installFontSubstitutions();
+    QWidget window;
+    auto *box =
+        label<FitLabel>(&window, QStringLiteral(" 100"), gameFont(12, true), 0, 0, 420, 240);
+    QVERIFY(QFontMetrics(box->font()).horizontalAdvance(box->text()) > box->width());
+    QVERIFY(QFontMetrics(box->fittedFont()).horizontalAdvance(box->text()) <= box->width());
+    QVERIFY(box->fittedFont().stretch() >= 50);
+    box->setText(QStringLiteral(" 99"));
+    QCOMPARE(box->fittedFont(), box->font());
 }
 
 void TestRuntime::anUnhandledRuntimeErrorShowsItsMessageAndEndsTheProgram() {
