@@ -148,6 +148,34 @@ void FieldWriter::writeText(const QByteArray &bytes) {
     line_ += '"' + bytes + '"';
 }
 
+namespace {
+// Why a file operation failed: in Japanese for the player, then Qt's own words for the details.
+QString failure(const QFileDevice &file) {
+    QString why;
+    switch (file.error()) {
+    case QFileDevice::ReadError:
+        why = QStringLiteral("読み込めませんでした");
+        break;
+    case QFileDevice::WriteError:
+        why = QStringLiteral("書き込めませんでした");
+        break;
+    case QFileDevice::ResourceError:
+        why = QStringLiteral("ディスクの空きが足りないか、資源が足りません");
+        break;
+    case QFileDevice::PermissionsError:
+        why = QStringLiteral("アクセスが許可されていません");
+        break;
+    case QFileDevice::OpenError:
+        why = QStringLiteral("開けませんでした");
+        break;
+    default:
+        why = QStringLiteral("ファイルを扱えませんでした");
+        break;
+    }
+    return why + QStringLiteral(": ") + file.errorString();
+}
+} // namespace
+
 ReadResult readFilePrefix(const QString &name, qsizetype maxBytes, QByteArray *bytes,
                           QString *reason) {
     const QFileInfo info(name);
@@ -160,12 +188,12 @@ ReadResult readFilePrefix(const QString &name, qsizetype maxBytes, QByteArray *b
     }
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) {
-        *reason = file.errorString();
+        *reason = failure(file);
         return ReadResult::Failed;
     }
     *bytes = file.read(maxBytes);
     if (file.error() != QFileDevice::NoError) {
-        *reason = file.errorString();
+        *reason = failure(file);
         return ReadResult::Failed;
     }
     return ReadResult::Ok;
@@ -174,7 +202,7 @@ ReadResult readFilePrefix(const QString &name, qsizetype maxBytes, QByteArray *b
 bool saveFile(const QString &name, const QByteArray &bytes, QString *reason) {
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *reason = file.errorString();
+        *reason = failure(file);
         file.cancelWriting();
         return false;
     }
@@ -184,29 +212,29 @@ bool saveFile(const QString &name, const QByteArray &bytes, QString *reason) {
 bool copyFile(const QString &from, const QString &to, QString *reason) {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly)) {
-        *reason = in.errorString();
+        *reason = failure(in);
         return false;
     }
     QSaveFile out(to);
     if (!out.open(QIODevice::WriteOnly)) {
-        *reason = out.errorString();
+        *reason = failure(out);
         return false;
     }
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 16);
         if (in.error() != QFileDevice::NoError) {
-            *reason = in.errorString();
+            *reason = failure(in);
             out.cancelWriting();
             return false;
         }
         if (out.write(chunk) != chunk.size()) {
-            *reason = out.errorString();
+            *reason = failure(out);
             out.cancelWriting();
             return false;
         }
     }
     if (!out.commit()) {
-        *reason = out.errorString();
+        *reason = failure(out);
         return false;
     }
     return true;
