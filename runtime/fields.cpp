@@ -5,46 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <cmath>
-#include <cstdlib>
 
 namespace rt {
 
 namespace {
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// The whole field is a number: an optional sign, digits with an optional decimal point, and
-// an optional exponent.
-bool isNumber(const QByteArray &field) {
-    qsizetype i = 0;
-    const qsizetype n = field.size();
-    if (i < n && (field[i] == '+' || field[i] == '-'))
-        ++i;
-    qsizetype digits = 0;
-    while (i < n && isDigit(field[i]))
-        ++i, ++digits;
-    if (i < n && field[i] == '.') {
-        ++i;
-        while (i < n && isDigit(field[i]))
-            ++i, ++digits;
-    }
-    if (digits == 0)
-        return false;
-    if (i < n && (field[i] == 'e' || field[i] == 'E')) {
-        ++i;
-        if (i < n && (field[i] == '+' || field[i] == '-'))
-            ++i;
-        qsizetype exponent = 0;
-        while (i < n && isDigit(field[i]))
-            ++i, ++exponent;
-        if (exponent == 0)
-            return false;
-    }
-    return i == n;
-}
-
 qsizetype countChars(const QByteArray &bytes, qsizetype limit) {
     qsizetype count = 0;
     for (qsizetype pos = 0; pos < bytes.size() && count <= limit; ++count) {
@@ -88,12 +52,13 @@ FieldReader::Status FieldReader::readInteger(Integer *value, QByteArray *field) 
     else
         skipLineEnd();
 
-    if (!isNumber(text))
+    // The whole field must be a number.
+    if (text.isEmpty() || numberLength(text) != text.size())
         return Status::NotANumber;
-    const double rounded = std::nearbyint(parseNumber(text));
-    if (!(rounded >= -32768.0 && rounded <= 32767.0))
+    const double number = parseNumber(text);
+    if (!fitsInteger(number))
         return Status::OutOfRange;
-    *value = CInt(rounded);
+    *value = CInt(number);
     ++fields_;
     return Status::Ok;
 }

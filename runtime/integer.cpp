@@ -9,46 +9,58 @@
 namespace rt {
 
 Integer CInt(double value) {
-    const double rounded = std::nearbyint(value); // the default rounding mode is half to even
-    if (!(rounded >= -32768.0 && rounded <= 32767.0))
+    if (!fitsInteger(value))
         throw RuntimeError(RuntimeError::Overflow);
-    return static_cast<Integer>(rounded);
+    return static_cast<Integer>(std::nearbyint(value));
+}
+
+bool fitsInteger(double value) {
+    const double rounded = std::nearbyint(value); // the default rounding mode is half to even
+    return rounded >= -32768.0 && rounded <= 32767.0;
 }
 
 double Int(double value) {
     return std::floor(value);
 }
 
-double Val(const QString &text) {
-    int i = 0;
-    const int n = text.size();
-    while (i < n && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    const int start = i;
-    if (i < n && (text[i] == u'+' || text[i] == u'-'))
-        ++i;
-    const int digitsStart = i;
-    while (i < n && text[i].isDigit() && text[i].unicode() < 128)
-        ++i;
-    if (i < n && text[i] == u'.') {
-        ++i;
-        while (i < n && text[i].isDigit() && text[i].unicode() < 128)
+qsizetype numberLength(const QByteArray &bytes) {
+    const qsizetype n = bytes.size();
+    auto digitsFrom = [&](qsizetype i) {
+        while (i < n && bytes[i] >= '0' && bytes[i] <= '9')
             ++i;
+        return i;
+    };
+    qsizetype i = 0;
+    if (i < n && (bytes[i] == '+' || bytes[i] == '-'))
+        ++i;
+    qsizetype end = digitsFrom(i);
+    qsizetype digits = end - i;
+    if (end < n && bytes[end] == '.') {
+        const qsizetype fraction = digitsFrom(end + 1);
+        digits += fraction - end - 1;
+        end = fraction;
     }
-    if (i == digitsStart || (i == digitsStart + 1 && text[digitsStart] == u'.'))
-        return 0.0;
-    int end = i;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        int j = i + 1;
-        if (j < n && (text[j] == u'+' || text[j] == u'-'))
+    if (digits == 0)
+        return 0;
+    if (end < n && (bytes[end] == 'e' || bytes[end] == 'E')) {
+        qsizetype j = end + 1;
+        if (j < n && (bytes[j] == '+' || bytes[j] == '-'))
             ++j;
-        const int expDigits = j;
-        while (j < n && text[j].isDigit() && text[j].unicode() < 128)
-            ++j;
-        if (j > expDigits)
-            end = j;
+        const qsizetype exponent = digitsFrom(j);
+        if (exponent > j)
+            end = exponent;
     }
-    return parseNumber(text.mid(start, end - start).toLatin1());
+    return end;
+}
+
+double Val(const QString &text) {
+    qsizetype start = 0;
+    while (start < text.size() && (text[start] == u' ' || text[start] == u'\t'))
+        ++start;
+    // Anything outside Latin-1 becomes '?', which ends a number as it should.
+    const QByteArray rest = text.mid(start).toLatin1();
+    const qsizetype length = numberLength(rest);
+    return length > 0 ? parseNumber(rest.left(length)) : 0.0;
 }
 
 double parseNumber(const QByteArray &number) {
