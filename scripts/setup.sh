@@ -1,9 +1,11 @@
 # Shared set-up of run.sh, test.sh and bench.sh: the Debian packages, then the build.
 # Sourced with the repository as the current directory; BUILD_DIR and BUILD_TYPE may be set.
 
-packages=(cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev fonts-ipafont-gothic
-          xvfb xauth xdotool imagemagick x11-utils desktop-file-utils appstream dpkg-dev file
-          clang libclang-rt-14-dev dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 locales
+packages=(cmake g++ make pkg-config qt6-base-dev libcanberra-dev libcanberra-pulse
+          fonts-ipafont-gothic xvfb xauth xdotool imagemagick x11-utils desktop-file-utils
+          appstream dpkg-dev file clang libclang-rt-14-dev dbus-daemon at-spi2-core python3-gi
+          gir1.2-atspi-2.0 locales libpulse-dev pulseaudio pulseaudio-utils pipewire
+          pipewire-pulse wireplumber
           ${EXTRA_PACKAGES:-})
 
 missing=()
