@@ -372,7 +372,7 @@ int run(int argc, char **argv) {
     app.setFont(rt::gameFont(9));
     rt::SoundPlayer sounds;
     sounds.preload({QStringLiteral("bakyun.wav"), QStringLiteral("po.wav")});
-    rt::setMsgBoxHandler([](const QString &) {});
+    rt::setMsgBoxHandler([](const rt::Message &) {});
 
     const QStringList args = app.arguments();
     const QString probe = args.value(2);

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***argv) {
     folder = new QTemporaryDir;
     if (!folder->isValid())
         fail("no folder for the help file");
-    rt::setMsgBoxHandler([](const QString &prompt) { messages << prompt; });
+    rt::setMsgBoxHandler([](const rt::Message &m) { messages << m.text; });
     return 0;
 }
 

@@ -1,7 +1,6 @@
 #include "runtime/msgbox.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 namespace rt {
 
@@ -17,13 +16,14 @@ void setMsgBoxHandler(MsgBoxHandler h) {
 }
 
 void MsgBox(const QString &prompt, MsgBoxStyle style) {
+    const Message message{prompt, AppTitle,
+                          style == MsgBoxStyle::Critical ? QMessageBox::Critical
+                                                         : QMessageBox::Information};
     if (handler()) {
-        handler()(prompt);
+        handler()(message);
         return;
     }
-    QMessageBox box(style == MsgBoxStyle::Critical ? QMessageBox::Critical
-                                                   : QMessageBox::Information,
-                    AppTitle, prompt, QMessageBox::Ok);
+    QMessageBox box(message.icon, message.title, message.text, QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

@@ -11,9 +11,12 @@ namespace {
 constexpr std::uint32_t Mask = 0xFFFFFF;
 std::uint32_t seed = 0x50000;
 RandomSource source;
+std::function<void()> reseeded;
 } // namespace
 
 void Randomize() {
+    if (reseeded)
+        reseeded();
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
     seed = static_cast<std::uint32_t>(micros ^ (micros >> 24)) & Mask;
@@ -26,8 +29,9 @@ float Rnd() {
     return static_cast<float>(seed) / 16777216.0f;
 }
 
-void setRandomSource(RandomSource s) {
+void setRandomSource(RandomSource s, std::function<void()> r) {
     source = std::move(s);
+    reseeded = std::move(r);
 }
 
 } // namespace rt

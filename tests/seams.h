@@ -6,19 +6,25 @@
 #include <QStringList>
 #include <deque>
 
-// Random draws the test chooses (0.5 once they run out), and the messages recorded instead of
-// shown; both seams are restored when it goes.
+// Random draws the test chooses (0.5 once they run out), each seeding and draw recorded in
+// turn, and the messages recorded instead of shown; both seams are restored when it goes.
 class Seams {
 public:
     Seams() {
-        rt::setRandomSource([this] {
-            if (draws.empty())
-                return 0.5f;
-            const float r = draws.front();
-            draws.pop_front();
-            return r;
+        rt::setRandomSource(
+            [this] {
+                randomUse << QStringLiteral("draw");
+                if (draws.empty())
+                    return 0.5f;
+                const float r = draws.front();
+                draws.pop_front();
+                return r;
+            },
+            [this] { randomUse << QStringLiteral("reseed"); });
+        rt::setMsgBoxHandler([this](const rt::Message &m) {
+            told << m;
+            messages << m.text;
         });
-        rt::setMsgBoxHandler([this](const QString &prompt) { messages << prompt; });
     }
     ~Seams() {
         rt::setRandomSource({});
@@ -28,5 +34,7 @@ public:
     Seams &operator=(const Seams &) = delete;
 
     std::deque<float> draws;
-    QStringList messages;
+    QStringList randomUse; // "reseed" and "draw", in the order they came
+    QList<rt::Message> told;
+    QStringList messages; // their texts
 };

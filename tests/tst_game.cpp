@@ -36,6 +36,15 @@ private slots:
 
     void aHitScoresByTheReactionTicks_data();
     void aHitScoresByTheReactionTicks();
+    void aMissScoresZeroNeverLess_data();
+    void aMissScoresZeroNeverLess();
+    void theScoreIsShownBeforeItIsToldAndTheGameEndsAfter_data();
+    void theScoreIsShownBeforeItIsToldAndTheGameEndsAfter();
+    void theDrawsComeAfterAFreshSeedAtEveryResetAndPopUp();
+    void drawsAreScaledInSinglePrecision_data();
+    void drawsAreScaledInSinglePrecision();
+    void aPopUpDuringTheCountHidesTheGunmanAndTheCountGoesOn();
+    void theMarkLiesOverTheFiguresAndTheCivilianOverTheGunman();
     void civiliansPopUpUntilTheGunmansTurn();
     void aCountThatRunsOutScoresZero();
     void shootingTheCivilianScoresZero();
@@ -49,6 +58,7 @@ private slots:
 private:
     void popUps(int count);
     void clickOn(QWidget *widget);
+    void endGame(const QString &ending, int gunpop);
 
     std::unique_ptr<PlayFolder> folder;
     std::unique_ptr<Seams> seams;
@@ -181,6 +191,8 @@ void TestGame::aHitScoresByTheReactionTicks() {
 
     clickOn(form->Image1);
     QCOMPARE(seams->messages, QStringList{message});
+    QCOMPARE(seams->told[0].title, QStringLiteral("ナブレク"));
+    QCOMPARE(seams->told[0].icon, QMessageBox::Information);
     QCOMPARE(form->Label2->text(), message.mid(3, message.size() - 8));
     QCOMPARE(rt::lastSoundRequested(), QStringLiteral("bakyun.wav"));
     QVERIFY(form->Image4->isVisible());
@@ -191,6 +203,155 @@ void TestGame::aHitScoresByTheReactionTicks() {
     // One shot a game: a second click on the gunman changes nothing.
     clickOn(form->Image1);
     QCOMPARE(seams->messages.size(), 1);
+}
+
+// Ends a fresh game whose gunman comes at the given pop-up: a hit on him before any tick, the
+// civilian shot at the first pop-up, a shot on the empty range, or the count run out.
+void TestGame::endGame(const QString &ending, int gunpop) {
+    seams->draws = {drawFor(gunpop), 0.1f, 0.1f};
+    form->Command2_Click();
+    clickOn(form->Command1);
+    if (ending == "range") {
+        QTest::mouseClick(form->Picture1, Qt::LeftButton, {}, QPoint(3, 3));
+        return;
+    }
+    if (ending == "civilian") {
+        popUps(1);
+        clickOn(form->Image3);
+        return;
+    }
+    popUps(gunpop);
+    if (ending == "gunman") {
+        clickOn(form->Image1);
+        return;
+    }
+    for (int i = 0; i < 50; ++i)
+        form->Timer2_Timer();
+}
+
+void TestGame::aMissScoresZeroNeverLess_data() {
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<int>("gunpop");
+    for (int gunpop : {6, 10}) {
+        const QByteArray late = " with the gunman at pop-up " + QByteArray::number(gunpop);
+        QTest::newRow("the count run out" + late) << "count" << gunpop;
+        QTest::newRow("the civilian shot" + late) << "civilian" << gunpop;
+        QTest::newRow("a click on the range" + late) << "range" << gunpop;
+    }
+}
+
+// A late gunman costs a point, but a game that scored nothing scores 0, not -1.
+void TestGame::aMissScoresZeroNeverLess() {
+    QFETCH(QString, ending);
+    QFETCH(int, gunpop);
+    endGame(ending, gunpop);
+    QCOMPARE(seams->messages, QStringList{QStringLiteral("得点は 0てんです。")});
+    QCOMPARE(form->Label2->text(), QStringLiteral(" 0"));
+}
+
+void TestGame::theScoreIsShownBeforeItIsToldAndTheGameEndsAfter_data() {
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<int>("shotWhileTold");
+    QTest::addColumn<QString>("score");
+    QTest::newRow("a hit") << "gunman" << 1 << " 100";
+    QTest::newRow("the civilian shot") << "civilian" << 1 << " 0";
+    QTest::newRow("a click on the range") << "range" << 1 << " 0";
+    // The count marks the game as shot only once the message has been answered.
+    QTest::newRow("the count run out") << "count" << 0 << " 0";
+}
+
+// While the message box tells the score, the score label already shows it and the game still
+// counts as started; it is over once OK is pressed.
+void TestGame::theScoreIsShownBeforeItIsToldAndTheGameEndsAfter() {
+    QFETCH(QString, ending);
+    QFETCH(int, shotWhileTold);
+    QFETCH(QString, score);
+    QString shownWhileTold;
+    int shot = -1, started = -1;
+    rt::setMsgBoxHandler([&](const rt::Message &m) {
+        seams->messages << m.text;
+        shownWhileTold = form->Label2->text();
+        shot = form->shot;
+        started = form->started;
+    });
+    endGame(ending, 2);
+    QCOMPARE(seams->messages,
+             QStringList{QStringLiteral("得点は") + score + QStringLiteral("てんです。")});
+    QCOMPARE(shownWhileTold, score);
+    QCOMPARE(shot, shotWhileTold);
+    QCOMPARE(started, 1);
+    QCOMPARE(form->shot, 1);
+    QCOMPARE(form->started, 0);
+}
+
+// The reset and every pop-up seed the generator from the clock before they draw.
+void TestGame::theDrawsComeAfterAFreshSeedAtEveryResetAndPopUp() {
+    seams->randomUse.clear();
+    form->Command2_Click();
+    QCOMPARE(seams->randomUse, (QStringList{"reseed", "draw", "draw", "draw"}));
+    clickOn(form->Command1);
+    for (int i = 0; i < 2; ++i) {
+        seams->randomUse.clear();
+        popUps(1);
+        QCOMPARE(seams->randomUse, (QStringList{"reseed", "draw", "draw"}));
+    }
+}
+
+void TestGame::drawsAreScaledInSinglePrecision_data() {
+    QTest::addColumn<float>("firstDraw");
+    QTest::addColumn<float>("secondDraw");
+    QTest::addColumn<int>("gunpop");
+    QTest::addColumn<int>("top");
+    // In double precision the products fall just below 7 and 77.
+    QTest::newRow("the gunman's pop-up") << 11744051 / 16777216.0f << 0.5f << 8 << 2017;
+    QTest::newRow("the gunman's top") << 0.05f << 320160 / 16777216.0f << 1 << 77;
+}
+
+// A draw times a bound is a single-precision product, as the game's numbers always were.
+void TestGame::drawsAreScaledInSinglePrecision() {
+    QFETCH(float, firstDraw);
+    QFETCH(float, secondDraw);
+    QFETCH(int, gunpop);
+    QFETCH(int, top);
+    seams->draws = {firstDraw, secondDraw, 0.5f};
+    form->Command2_Click();
+    QCOMPARE(form->gunpop, gunpop);
+    QCOMPARE(form->Image1->Top(), top);
+}
+
+// The pop-up timer runs on when the gunman shows: the next pop-up, should it come before the
+// count ends, hides him and shows a civilian while the count goes on.
+void TestGame::aPopUpDuringTheCountHidesTheGunmanAndTheCountGoesOn() {
+    seams->draws = {drawFor(1), 0.1f, 0.1f};
+    form->Command2_Click();
+    clickOn(form->Command1);
+    popUps(1);
+    QVERIFY(form->Image1->isVisible());
+    QVERIFY(form->Timer1->Enabled());
+    for (int i = 0; i < 10; ++i)
+        form->Timer2_Timer();
+    popUps(1);
+    QVERIFY(form->Image1->isHidden());
+    QVERIFY(form->Image3->isVisible());
+    QVERIFY(form->Timer2->Enabled());
+    QCOMPARE(score, 20);
+    for (int i = 0; i < 40; ++i)
+        form->Timer2_Timer();
+    QCOMPARE(seams->messages, QStringList{QStringLiteral("得点は 0てんです。")});
+}
+
+// Where the three pictures overlap, the mark is on top, then the civilian, then the gunman.
+void TestGame::theMarkLiesOverTheFiguresAndTheCivilianOverTheGunman() {
+    for (rt::Image *image : {form->Image1, form->Image3, form->Image4}) {
+        image->setGeometryTwips(1500, 1500, 345, 345);
+        image->show();
+    }
+    const QPoint where = form->Image4->geometry().center();
+    QCOMPARE(form->Picture1->childAt(where), form->Image4);
+    form->Image4->hide();
+    QCOMPARE(form->Picture1->childAt(where), form->Image3);
+    form->Image3->hide();
+    QCOMPARE(form->Picture1->childAt(where), form->Image1);
 }
 
 void TestGame::civiliansPopUpUntilTheGunmansTurn() {

@@ -65,7 +65,7 @@ void TestHelp::initTestCase() {
 void TestHelp::init() {
     folder = std::make_unique<PlayFolder>(QStringList{QStringLiteral("hyo.txt")});
     messages.clear();
-    rt::setMsgBoxHandler([this](const QString &prompt) { messages << prompt; });
+    rt::setMsgBoxHandler([this](const rt::Message &m) { messages << m.text; });
     rt::setRandomSource([] { return 0.5f; });
 }
 

@@ -9,6 +9,7 @@
 
 #include "playfolder.h"
 
+#include <QAbstractButton>
 #include <QEventLoop>
 #include <QProcess>
 #include <QSignalSpy>
@@ -48,6 +49,7 @@ private slots:
     void aTimerItsHandlerSwitchedOffStaysSilentInTheHandlersMessageBox();
     void theGamesFaceIsAJapaneseProportionalGothic();
     void aFitLabelNarrowsOnlyACaptionTooWideForIt();
+    void aMessageBoxIsModalWithTheInformationIconAndOneOk();
     void anUnhandledRuntimeErrorShowsItsMessageAndEndsTheProgram();
 };
 
@@ -337,6 +339,30 @@ void TestRuntime::aFitLabelNarrowsOnlyACaptionTooWideForIt() {
     QCOMPARE(box->fittedFont(), box->font());
 }
 
+void TestRuntime::aMessageBoxIsModalWithTheInformationIconAndOneOk() {
+    // The real box, answered by its OK as a player would.
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::WindowModality modality = Qt::NonModal;
+    QList<QAbstractButton *> buttons;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        modality = box->windowModality();
+        buttons = box->buttons();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    MsgBox(QStringLiteral("得点は 96てんです。"));
+    QCOMPARE(title, QStringLiteral("ナブレク"));
+    QCOMPARE(text, QStringLiteral("得点は 96てんです。"));
+    QCOMPARE(icon, QMessageBox::Information);
+    QCOMPARE(modality, Qt::ApplicationModal);
+    QCOMPARE(buttons.size(), 1);
+}
+
 void TestRuntime::anUnhandledRuntimeErrorShowsItsMessageAndEndsTheProgram() {
     QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -354,7 +380,7 @@ int main(int argc, char *argv[]) {
     if (qEnvironmentVariableIsSet("TST_RUNTIME_THROW")) {
         // The probe of the last test: a handler fails with nothing to catch it.
         Application app(argc, argv);
-        setMsgBoxHandler([](const QString &prompt) { fputs(qPrintable(prompt), stderr); });
+        setMsgBoxHandler([](const Message &m) { fputs(qPrintable(m.text), stderr); });
         QTimer::singleShot(0, [] { CInt(40000); });
         return app.exec();
     }

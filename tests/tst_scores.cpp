@@ -124,7 +124,7 @@ private slots:
 
 void TestScores::init() {
     messages.clear();
-    rt::setMsgBoxHandler([this](const QString &prompt) { messages << prompt; });
+    rt::setMsgBoxHandler([this](const rt::Message &m) { messages << m.text; });
     emptytable();
     score = 0;
     rank = 0;
@@ -438,7 +438,7 @@ void TestScores::theBoardIsEmptyWhenTheMessageTellsWhy() {
     setTable({90, 80, 70, 60}, {"A", "B", "C", "D"});
     showtable(labels.board());
     QStringList namesWhenTold;
-    rt::setMsgBoxHandler([&](const QString &) { namesWhenTold = labels.names(); });
+    rt::setMsgBoxHandler([&](const rt::Message &) { namesWhenTold = labels.names(); });
     loadtable(labels.board());
     QCOMPARE(namesWhenTold, (QStringList{"", "", "", ""}));
 }
@@ -572,10 +572,17 @@ void TestScores::aFailedSaveSaysWhyAndTheBoardKeepsTheEntry() {
     Form3 *form = Form3::current();
     QVERIFY(form);
     messages.clear();
+    // The board shows the entry before the save is tried.
+    QStringList namesWhenTold;
+    rt::setMsgBoxHandler([&](const rt::Message &m) {
+        messages << m.text;
+        namesWhenTold = labels.names();
+    });
     QTest::keyClicks(form->Text1, "ACE");
     QTest::mouseClick(form->Command1, Qt::LeftButton);
 
     QCOMPARE(messages.size(), 1);
+    QCOMPARE(namesWhenTold, (QStringList{"ACE", "A", "B", "C"}));
     QVERIFY2(messages[0].startsWith(
                  QStringLiteral("得点表をファイル「hyo.txt」に保存できませんでした（")),
              qPrintable(messages[0]));

@@ -8,10 +8,12 @@
 #include "scores/gamestate.h"
 #include "scores/table.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 using scores::Form3;
@@ -60,7 +62,7 @@ class TestScoresGame : public QObject {
 private slots:
     void init() {
         messages.clear();
-        rt::setMsgBoxHandler([this](const QString &prompt) { messages << prompt; });
+        rt::setMsgBoxHandler([this](const rt::Message &m) { messages << m.text; });
     }
     void cleanup() {
         delete Form3::current();
@@ -134,6 +136,21 @@ private slots:
                  qPrintable(messages[0]));
         QCOMPARE(boardScores(), (QStringList{" 0", " 0", " 0", " 0"}));
         QCOMPARE(boardNames(), (QStringList{"", "", "", ""}));
+    }
+
+    void theEndMenuItemWithTheNameWindowOpenFilesNothing() {
+        // また会いましょう ends the program at once: the name typed so far is not filed.
+        const QByteArray table("10,\"A\",8,\"B\",6,\"C\",4,\"D\"\r\n");
+        open(table);
+        winAHundred();
+        Form3 *entry = Form3::current();
+        QVERIFY(entry);
+        QTest::keyClicks(entry->Text1, "QUIT");
+        QTimer::singleShot(0, form->mnuend, &QAction::trigger);
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(folder->read(scores::TableFile), table);
+        QCOMPARE(boardNames(), (QStringList{"A", "B", "C", "D"}));
     }
 
     void theNameWindowOutlivesTheMainWindow() {

@@ -40,7 +40,7 @@ private:
 void TestShell::init() {
     folder = std::make_unique<PlayFolder>(
         QStringList{QStringLiteral("hyo.txt"), QStringLiteral("bakyun.wav")});
-    rt::setMsgBoxHandler([](const QString &) {});
+    rt::setMsgBoxHandler([](const rt::Message &) {});
     form = new Form2;
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
