@@ -1,5 +1,4 @@
 #include "gui/application.h"
-#include "gui/fonts.h"
 #include "gui/sound.h"
 #include "gui/titlescreen.h"
 #include "logic/highscoretable.h"
@@ -40,9 +39,8 @@ int main(int argc, char *argv[]) {
     // every window.
     HighScoreTable table;
     ClockSeededRandom random;
+    ignoreMissingRuntimeFolder();
     Application app(argc, argv);
-    installFontSubstitutions();
-    app.setFont(gameFont(9));
     SoundPlayer sounds;
     auto *title = new TitleScreen(table, random);
     // Into the sound server's cache once the title shows, so that start-up does not wait for it

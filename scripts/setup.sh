@@ -5,7 +5,7 @@ packages=(cmake g++ make pkg-config qt6-base-dev libcanberra-dev libcanberra-pul
           fonts-ipafont-gothic xvfb xauth xdotool imagemagick x11-utils desktop-file-utils
           appstream dpkg-dev file clang libclang-rt-14-dev dbus-daemon at-spi2-core python3-gi
           gir1.2-atspi-2.0 locales libpulse-dev pulseaudio pulseaudio-utils pipewire
-          pipewire-pulse wireplumber
+          pipewire-pulse wireplumber qt6-svg-dev qt6-wayland weston
           ${EXTRA_PACKAGES:-})
 
 missing=()

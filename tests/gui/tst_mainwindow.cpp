@@ -30,6 +30,7 @@ private slots:
     void theWindowIsLaidOutInTwips_data();
     void theWindowIsLaidOutInTwips();
     void theWindowHasItsCaptionColourAndMenus();
+    void theWindowNeverShrinksBelowTheRangeAndTheBoard();
     void resetHidesTheFiguresAndPlacesTheGunmanFromTheDraws();
 
     void aHitScoresByTheReactionTicks_data();
@@ -147,6 +148,16 @@ void TestMainWindow::theWindowHasItsCaptionColourAndMenus() {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
+}
+
+// The frame is sizable, but a smaller window would cut the range and the board off.
+void TestMainWindow::theWindowNeverShrinksBelowTheRangeAndTheBoard() {
+    const QSize designed = form->size();
+    form->resize(200, 150);
+    QCOMPARE(form->size(), designed);
+    QCOMPARE(form->centralWidget()->size(), QSize(595, 397));
+    form->resize(designed + QSize(100, 50));
+    QCOMPARE(form->range->geometry(), QRect(6, 51, 583, 340));
 }
 
 void TestMainWindow::resetHidesTheFiguresAndPlacesTheGunmanFromTheDraws() {
