@@ -1,4 +1,5 @@
 #include "gui/application.h"
+#include "gui/messagebox.h"
 #include "gui/sound.h"
 #include "gui/titlescreen.h"
 #include "logic/highscoretable.h"
@@ -43,9 +44,12 @@ int main(int argc, char *argv[]) {
     Application app(argc, argv);
     SoundPlayer sounds;
     auto *title = new TitleScreen(table, random);
-    // Into the sound server's cache once the title shows, so that start-up does not wait for it
-    // and the title's shot already plays from the cache.
-    new AfterFirstPaint(title, [&sounds] { sounds.preload({ShotSound, PopUpSound}); });
+    // Once the title shows, so that start-up does not wait for them: the sounds into the sound
+    // server's cache, and a message box made once, so that the first score is told at once.
+    new AfterFirstPaint(title, [&sounds] {
+        sounds.preload({ShotSound, PopUpSound});
+        prepareMessageBoxes();
+    });
     title->show();
     return app.exec();
 }

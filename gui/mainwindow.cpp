@@ -220,6 +220,10 @@ void MainWindow::endGame() {
     reactionTimer->setEnabled(false);
     const Integer points = round_.settle();
     scoreLabel->setText(scoreText(points));
+    // The score and the mark go to the screen now: the box takes a while to come up, and the
+    // player should not wait for it to see the shot.
+    centralWidget()->repaint(QRegion(scoreLabel->geometry()) +
+                             shotMark->geometry().translated(range->pos()));
     tell(QStringLiteral("得点は") + scoreText(points) + QStringLiteral("てんです。"));
     round_.stop();
     offerToTable();

@@ -32,6 +32,14 @@ void setMessageHandler(MessageHandler h) {
     handler() = std::move(h);
 }
 
+void prepareMessageBoxes() {
+    QMessageBox box(QMessageBox::Information, MessageTitle, QStringLiteral("得点は 100てんです。"),
+                    QMessageBox::Ok);
+    box.setWindowIcon(gameIcon());
+    box.ensurePolished();
+    box.sizeHint();
+}
+
 void tell(const QString &text, QMessageBox::Icon icon) {
     const Message message{text, MessageTitle, icon};
     if (handler()) {

@@ -39,6 +39,7 @@ private slots:
     void aMissScoresZeroNeverLess();
     void theScoreIsShownBeforeItIsToldAndTheGameEndsAfter_data();
     void theScoreIsShownBeforeItIsToldAndTheGameEndsAfter();
+    void theScoreAndTheMarkArePaintedBeforeTheMessageBoxComes();
     void theDrawsComeAfterAFreshSeedAtEveryResetAndPopUp();
     void drawsAreScaledInSinglePrecision_data();
     void drawsAreScaledInSinglePrecision();
@@ -295,6 +296,45 @@ void TestMainWindow::theScoreIsShownBeforeItIsToldAndTheGameEndsAfter() {
     QCOMPARE(started, 1);
     QCOMPARE(form->round().shotFired(), 1);
     QCOMPARE(form->round().started(), 0);
+}
+
+namespace {
+// Records what a label showed at each of its paints, and whether a widget was painted.
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget *widget) { widget->installEventFilter(this); }
+    QStringList texts;
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+            if (auto *label = qobject_cast<QLabel *>(watched))
+                texts << label->text();
+        }
+        return false;
+    }
+};
+} // namespace
+
+// A box takes a while to come up: the player sees the score and the hole before it does.
+void TestMainWindow::theScoreAndTheMarkArePaintedBeforeTheMessageBoxComes() {
+    seams->random.draws = {drawFor(1), 0.1f, 0.1f};
+    form->reset();
+    clickOn(form->startButton);
+    popUps(1);
+    QTest::qWait(50); // everything pending painted
+    Paints label(form->scoreLabel), mark(form->shotMark);
+    QStringList shownWhenTold;
+    int markPaintsWhenTold = 0;
+    setMessageHandler([&](const Message &) {
+        shownWhenTold = label.texts;
+        markPaintsWhenTold = mark.count;
+    });
+    clickOn(form->gunman);
+    QCOMPARE(shownWhenTold, QStringList{QStringLiteral(" 100")});
+    QVERIFY(markPaintsWhenTold > 0);
 }
 
 // The reset and every pop-up seed the generator from the clock before they draw.
