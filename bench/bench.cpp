@@ -287,6 +287,11 @@ void timingFigures(Results &r, const Samples &s, const QString &suffix) {
     r[u"coarse_tick_median_error_ms"_qs + suffix] = median(coarse);
     r[u"coarse_tick_p99_error_ms"_qs + suffix] = percentile(magnitudes(coarse), 0.99);
     r[u"coarse_count_50_s"_qs + suffix] = median(values("coarse.count")) / 1000;
+    const Values reference = minus(values("clock.tick"), 50);
+    r[u"clock_tick_median_error_ms"_qs + suffix] = median(reference);
+    r[u"clock_tick_p99_error_ms"_qs + suffix] = percentile(magnitudes(reference), 0.99);
+    r[suffix.isEmpty() ? u"tick_p99_ratio_idle"_qs : u"tick_p99_ratio_loaded"_qs] =
+        r.get(u"tick_p99_error_ms"_qs + suffix) / r.get(u"clock_tick_p99_error_ms"_qs + suffix);
     const Values popups = minus(values("popups.popup"), 3200);
     r[u"popup_median_error_ms"_qs + suffix] = median(popups);
     r[u"popup_max_error_ms"_qs + suffix] = maximum(magnitudes(popups));
@@ -296,7 +301,8 @@ void timingFigures(Results &r, const Samples &s, const QString &suffix) {
 QList<QStringList> timingProbes() {
     return {{QStringLiteral("ticks"), QStringLiteral("10")},
             {QStringLiteral("coarse"), QStringLiteral("10")},
-            {QStringLiteral("popups"), QStringLiteral("10")}};
+            {QStringLiteral("popups"), QStringLiteral("10")},
+            {QStringLiteral("clock"), QStringLiteral("500")}};
 }
 
 void startupFigures(Results &r, const QString &folder) {
@@ -549,6 +555,12 @@ void printTable(const Results &r, int cores, double busy) {
             number(k("coarse_tick_p99_error_ms") / k("tick_p99_error_ms"), 1) + u" x"_qs,
             QStringLiteral("%1 ticks").arg(k("ticks_measured")), QStringLiteral(">= 10 x"), {},
             k("coarse_tick_p99_error_ms") / k("tick_p99_error_ms") >= 10);
+        const double toReference = r.get(u"tick_p99_ratio_"_qs + when);
+        row(QStringLiteral("  p99 against a C loop (%1)").arg(when),
+            number(toReference, 2) + u" x"_qs,
+            u"C p99 "_qs + number(k("clock_tick_p99_error_ms"), 3), QStringLiteral("<= 2 x"),
+            u"clock_nanosleep, C median "_qs + number(k("clock_tick_median_error_ms"), 3, true),
+            toReference <= 2);
         row(QStringLiteral("  tick off the grid from gunman (%1)").arg(when),
             number(k("tick_late_median_ms"), 3, true) + u" ms"_qs,
             u"p99 "_qs + number(k("tick_late_p99_ms"), 3) + u" ms"_qs, QStringLiteral("(none set)"),
