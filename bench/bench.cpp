@@ -312,10 +312,10 @@ void startupFigures(Results &r, const QString &folder) {
     const QStringList geometry = {QStringLiteral("-geometry"), minimalGeometry(TitleAt)};
     auto green = [](QRgb c) { return c == TitleGreen; };
     auto notBlack = [](QRgb c) { return qGray(c) > 0; };
-    Values gameMs, minimalMs, textMs;
+    Values gameMs, minimalMs, textMs, labelMs;
     // One start of each first, unmeasured, so that all find their files in the cache.
     for (int run = -1; run < 8; ++run) {
-        QProcess g, m, t;
+        QProcess g, m, t, l;
         const double gt = startUntilPainted(g, game, {}, folder, probe, green);
         stop(g);
         const double mt = startUntilPainted(m, minimal, geometry, folder, probe, notBlack);
@@ -323,10 +323,14 @@ void startupFigures(Results &r, const QString &folder) {
         const double tt = startUntilPainted(t, minimal, geometry + QStringList{u"text"_qs}, folder,
                                             probe, notBlack);
         stop(t);
+        const double lt = startUntilPainted(l, minimal, geometry + QStringList{u"label"_qs}, folder,
+                                            probe, notBlack);
+        stop(l);
         if (run >= 0) {
             gameMs.push_back(gt);
             minimalMs.push_back(mt);
             textMs.push_back(tt);
+            labelMs.push_back(lt);
         }
     }
     r[u"startup_ms"_qs] = median(gameMs);
@@ -334,12 +338,14 @@ void startupFigures(Results &r, const QString &folder) {
     r[u"startup_ratio"_qs] = median(gameMs) / median(minimalMs);
     r[u"startup_minimal_text_ms"_qs] = median(textMs);
     r[u"startup_ratio_to_text"_qs] = median(gameMs) / median(textMs);
+    r[u"startup_minimal_label_ms"_qs] = median(labelMs);
+    r[u"startup_ratio_label"_qs] = median(gameMs) / median(labelMs);
 }
 
 // The real game taken to its main window through the title screen's OK, the minimal program
 // and a running game side by side: their memory, then their CPU time over ten seconds.
 void idleFigures(Results &r, const QString &folder) {
-    QProcess game, minimal, text, running;
+    QProcess game, minimal, text, label, running;
     const double started =
         startUntilPainted(game, besideMe(QStringLiteral("garutoran")), {}, folder,
                           TitleAt + QPoint(5, 5), [](QRgb c) { return c == TitleGreen; });
@@ -363,11 +369,16 @@ void idleFigures(Results &r, const QString &folder) {
         text, besideMe(QStringLiteral("bench_minimal")),
         {QStringLiteral("-geometry"), minimalGeometry({1300, 400}), QStringLiteral("text")}, folder,
         QPoint(1305, 405), [](QRgb c) { return qGray(c) > 0; });
+    const double labelShown = startUntilPainted(
+        label, besideMe(QStringLiteral("bench_minimal")),
+        {QStringLiteral("-geometry"), minimalGeometry({1300, 700}), QStringLiteral("label")},
+        folder, QPoint(1305, 705), [](QRgb c) { return qGray(c) > 0; });
     running.setWorkingDirectory(folder);
     running.start(self(), {QStringLiteral("probe"), QStringLiteral("game"), QStringLiteral("0"),
                            QStringLiteral("-geometry"), QStringLiteral("+700+119")});
     const bool runningReady = running.waitForReadyRead(10000);
-    if (std::isnan(minimalShown) || std::isnan(textShown) || !runningReady)
+    if (std::isnan(minimalShown) || std::isnan(textShown) || std::isnan(labelShown) ||
+        !runningReady)
         std::fprintf(stderr, "the minimal program or the running game did not start\n");
     QThread::msleep(1000); // let both sounds finish loading and the windows settle
 
@@ -376,6 +387,8 @@ void idleFigures(Results &r, const QString &folder) {
     r[u"memory_ratio"_qs] = r.get(u"memory_mib"_qs) / r.get(u"memory_minimal_mib"_qs);
     r[u"memory_minimal_text_mib"_qs] = rssMiB(text.processId());
     r[u"memory_ratio_to_text"_qs] = r.get(u"memory_mib"_qs) / r.get(u"memory_minimal_text_mib"_qs);
+    r[u"memory_minimal_label_mib"_qs] = rssMiB(label.processId());
+    r[u"memory_ratio_label"_qs] = r.get(u"memory_mib"_qs) / r.get(u"memory_minimal_label_mib"_qs);
     r[u"memory_pss_mib"_qs] = pssMiB(game.processId());
     r[u"memory_minimal_pss_mib"_qs] = pssMiB(minimal.processId());
 
@@ -401,6 +414,7 @@ void idleFigures(Results &r, const QString &folder) {
     r[u"idle_cpu_minimal_percent_sched"_qs] = percent(run, 1);
     r[u"running_game_cpu_percent_sched"_qs] = percent(run, 2);
     stop(running);
+    stop(label);
     stop(text);
     stop(minimal);
     stop(game);
@@ -600,6 +614,9 @@ void printTable(const Results &r, int cores, double busy) {
         number(v("startup_minimal_text_ms"), 1) + u" ms, "_qs +
             number(v("startup_ratio_to_text"), 2) + u" x"_qs,
         std::nullopt);
+    row(QStringLiteral("  against one label in the game's font"),
+        number(v("startup_ratio_label"), 2) + u" x"_qs, {}, QStringLiteral("<= 1.2 x"),
+        number(v("startup_minimal_label_ms"), 1) + u" ms"_qs, v("startup_ratio_label") <= 1.2);
     row(QStringLiteral("memory, main window, sounds loaded"),
         number(v("memory_mib"), 1) + u" MiB"_qs, {}, QStringLiteral("<= 1.5 x minimal"),
         u"minimal "_qs + number(v("memory_minimal_mib"), 1) + u" MiB, "_qs +
@@ -609,6 +626,9 @@ void printTable(const Results &r, int cores, double busy) {
         number(v("memory_minimal_text_mib"), 1) + u" MiB, "_qs +
             number(v("memory_ratio_to_text"), 2) + u" x"_qs,
         std::nullopt);
+    row(QStringLiteral("  against one label in the game's font"),
+        number(v("memory_ratio_label"), 2) + u" x"_qs, {}, QStringLiteral("<= 1.2 x"),
+        number(v("memory_minimal_label_mib"), 1) + u" MiB"_qs, v("memory_ratio_label") <= 1.2);
     row(QStringLiteral("  proportional set (PSS)"), number(v("memory_pss_mib"), 1) + u" MiB"_qs, {},
         {}, u"minimal "_qs + number(v("memory_minimal_pss_mib"), 1) + u" MiB"_qs, std::nullopt);
     row(QStringLiteral("CPU, main window, no game, 10 s"),
