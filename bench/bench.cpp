@@ -1,6 +1,6 @@
 // Runs every measurement, each in a fresh process, and prints the table and one JSON line.
 // Needs an X display of its own (./bench.sh starts an Xvfb): start-up is watched on the screen.
-#include "gui/twips.h"
+#include "places.h"
 #include "probes.h"
 #include "tests/soundserver.h"
 
@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QThread>
 #include <algorithm>
 #include <chrono>
@@ -31,12 +32,11 @@ using Values = std::vector<double>;
 using Samples = std::map<QString, Values>;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-// Where the game puts its windows, in twips as it sets them.
-const QPoint TitleAt(toPixels(2235), toPixels(2160));
-const QSize TitleSize(toPixels(6285), toPixels(2850));
-const QPoint TitleOk = TitleAt + QPoint(toPixels(3105 + 1815 / 2), toPixels(2295 + 375 / 2));
-const QPoint MainAt(toPixels(1125), toPixels(1785));
-const QRgb TitleGreen = qRgb(0, 255, 0), MainBrown = qRgb(128, 64, 64);
+using places::MainAt;
+using places::TitleAt;
+using places::TitleOk;
+using places::TitleSize;
+const QRgb TitleGreen = 0xff000000 | places::TitleGreen, MainBrown = 0xff000000 | places::MainBrown;
 
 double median(Values v) {
     if (v.empty())
@@ -57,6 +57,10 @@ double percentile(Values v, double p) {
 
 double maximum(const Values &v) {
     return v.empty() ? NaN : *std::max_element(v.begin(), v.end());
+}
+
+double minimum(const Values &v) {
+    return v.empty() ? NaN : *std::min_element(v.begin(), v.end());
 }
 
 Values minus(Values v, double nominal) {
@@ -513,6 +517,130 @@ void soundFigures(Results &r, const QString &folder) {
     r[u"sounds_heard"_qs] = double(gameSounds.size());
 }
 
+// X servers of their own for the players, so that several games can wait for their gunmen side
+// by side, each window where the game puts it.
+class XServers {
+public:
+    explicit XServers(int count) {
+        for (int i = 0; i < count; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->start(QStringLiteral("Xvfb"),
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                      QStringLiteral("0"), QStringLiteral("1920x1200x24"), QStringLiteral("-br"),
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            servers_.push_back(std::move(p));
+        }
+        for (auto &p : servers_) {
+            QByteArray number;
+            while (!number.contains('\n') && p->waitForReadyRead(10000))
+                number += p->readAllStandardOutput();
+            if (number.contains('\n'))
+                displays << u':' + QString::fromLatin1(number.trimmed());
+        }
+    }
+    ~XServers() {
+        for (auto &p : servers_)
+            stop(*p);
+    }
+    QStringList displays;
+
+private:
+    std::vector<std::unique_ptr<QProcess>> servers_;
+};
+
+// Starts bench_player in the play folder on a display; its releases are kept apart from the
+// other players' by the lock file, if one is given.
+std::unique_ptr<QProcess> startPlayer(const QString &display, const QStringList &args,
+                                      const QString &folder, const QString &lock) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    if (!lock.isEmpty())
+        env.insert(QStringLiteral("BENCH_LOCK"), lock);
+    p->setProcessEnvironment(env);
+    p->setWorkingDirectory(folder);
+    p->start(besideMe(QStringLiteral("bench_player")), args);
+    return p;
+}
+
+// Waits for a player and adds what it printed to the samples, as "kind.name" lists.
+void collectPlayer(QProcess &p, const QString &kind, Samples &samples) {
+    // A game may wait up to 32 s for its gunman, each game it plays.
+    if (!p.waitForFinished(300000) || p.exitCode() != 0)
+        std::fprintf(stderr, "bench_player %s failed:\n%s\n", qPrintable(kind),
+                     p.readAllStandardError().constData());
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            samples[kind + u'.' + QString::fromLatin1(parts[0])].push_back(parts[1].toDouble());
+    }
+}
+
+// The real game played from outside on displays of its own: games per display, each game's
+// gunman shot or left, as bench_player's arguments say.
+Samples playGames(int displays, const QStringList &games, const QString &folder,
+                  const QString &lock = {}, const std::function<void()> &meanwhile = {}) {
+    XServers servers(displays);
+    std::vector<std::unique_ptr<QProcess>> players;
+    for (const QString &display : servers.displays)
+        players.push_back(startPlayer(
+            display, QStringList{u"game"_qs} + games + QStringList{besideMe(u"garutoran"_qs)},
+            folder, lock));
+    if (meanwhile)
+        meanwhile();
+    Samples samples;
+    for (auto &p : players)
+        collectPlayer(*p, u"game"_qs, samples);
+    return samples;
+}
+
+void spreadFigures(Results &r, const QString &key, const Values &v, const QString &suffix = {}) {
+    r[key + u"_ms"_qs + suffix] = median(v);
+    r[key + u"_min_ms"_qs + suffix] = minimum(v);
+    r[key + u"_max_ms"_qs + suffix] = maximum(v);
+    r[key + u"_n"_qs + suffix] = double(v.size());
+}
+
+// The player's path, from outside through the X server: releases on the gunman to the score and
+// the mark on the screen, the first shot of each game process apart; beside the same for the
+// minimal program with one label, in the same run; and the gunman's first frame to the message
+// box's first frame when nobody shoots.
+void playerFigures(Results &r, const QString &folder) {
+    QTemporaryFile lock;
+    if (!lock.open())
+        return;
+    Samples s;
+    const Samples games = playGames(10, {u"3"_qs, u"1"_qs}, folder, lock.fileName(), [&] {
+        // Meanwhile, on the benchmark's own display: the minimal program, a fresh one each time.
+        const QStringList minimal = {u"label"_qs,
+                                     u"6"_qs,
+                                     besideMe(u"bench_minimal"_qs),
+                                     u"-geometry"_qs,
+                                     minimalGeometry(TitleAt),
+                                     u"label"_qs};
+        for (int i = 0; i < 5; ++i) {
+            auto p = startPlayer(qEnvironmentVariable("DISPLAY"), minimal, folder, lock.fileName());
+            collectPlayer(*p, u"minimal"_qs, s);
+        }
+    });
+    s.insert(games.begin(), games.end());
+    auto values = [&](const char *key) {
+        auto it = s.find(QString::fromLatin1(key));
+        return it == s.end() ? Values{} : it->second;
+    };
+    spreadFigures(r, u"release_to_score"_qs, values("game.score"));
+    spreadFigures(r, u"first_shot"_qs, values("game.first_score"));
+    spreadFigures(r, u"release_to_mark"_qs, values("game.mark"));
+    spreadFigures(r, u"first_mark"_qs, values("game.first_mark"));
+    spreadFigures(r, u"minimal_release_to_label"_qs, values("minimal.release"));
+    spreadFigures(r, u"minimal_first_release"_qs, values("minimal.first"));
+    spreadFigures(r, u"unanswered_to_box"_qs, values("game.unanswered"));
+    const double minimal = r.get(u"minimal_release_to_label_ms"_qs);
+    for (const char *key : {"release_to_score", "first_shot", "release_to_mark", "first_mark"})
+        r[QString::fromLatin1(key) + u"_ratio"_qs] =
+            r.get(QString::fromLatin1(key) + u"_ms"_qs) / minimal;
+}
+
 // The play folder of the probes: the shipped sounds and help text, and a table of four full
 // scores, so that no shot opens the name entry window.
 bool seedFolder(const QTemporaryDir &dir) {
@@ -590,9 +718,45 @@ void printTable(const Results &r, int cores, double busy) {
             QStringLiteral("%1 pop-ups").arg(k("popups_measured")),
             std::fabs(k("popup_median_error_ms")) <= 2);
     }
-    row(QStringLiteral("shot to score painted"), number(v("shot_to_score_ms"), 3) + u" ms"_qs,
+    row(QStringLiteral("shot to score painted, in process"),
+        number(v("shot_to_score_ms"), 3) + u" ms"_qs,
         u"max "_qs + number(v("shot_to_score_max_ms"), 3), QStringLiteral("med < 2 ms"),
         QStringLiteral("%1 shots").arg(v("shots_measured")), v("shot_to_score_ms") < 2);
+    // From outside, through the X server.
+    auto spread = [&](const QString &key) {
+        return u"max "_qs + number(r.get(key + u"_max_ms"_qs), 1) + u" n "_qs +
+               number(r.get(key + u"_n"_qs), 0);
+    };
+    const QString withinMinimal = QStringLiteral("<= 1.5 x minimal");
+    row(QStringLiteral("release to score on screen"),
+        number(v("release_to_score_ms"), 2) + u" ms"_qs, spread(u"release_to_score"_qs),
+        withinMinimal,
+        u"minimal label "_qs + number(v("minimal_release_to_label_ms"), 2) + u" ms, "_qs +
+            number(v("release_to_score_ratio"), 1) + u" x"_qs,
+        v("release_to_score_ratio") <= 1.5);
+    row(QStringLiteral("  first shot of a process"), number(v("first_shot_ms"), 2) + u" ms"_qs,
+        spread(u"first_shot"_qs), withinMinimal,
+        u"minimal's first "_qs + number(v("minimal_first_release_ms"), 2) + u" ms, "_qs +
+            number(v("first_shot_ratio"), 1) + u" x"_qs,
+        v("first_shot_ratio") <= 1.5);
+    row(QStringLiteral("release to shot mark on screen"),
+        number(v("release_to_mark_ms"), 2) + u" ms"_qs, spread(u"release_to_mark"_qs),
+        withinMinimal, number(v("release_to_mark_ratio"), 1) + u" x"_qs,
+        v("release_to_mark_ratio") <= 1.5);
+    row(QStringLiteral("  first shot of a process"), number(v("first_mark_ms"), 2) + u" ms"_qs,
+        spread(u"first_mark"_qs), withinMinimal, number(v("first_mark_ratio"), 1) + u" x"_qs,
+        v("first_mark_ratio") <= 1.5);
+    for (const char *load : {"", "_loaded"}) {
+        auto k = [&](const char *key) { return r.get(QString::fromLatin1(key) + load); };
+        row(QStringLiteral("unanswered gunman to box (%1)").arg(*load ? u"loaded"_qs : u"idle"_qs),
+            number(k("unanswered_to_box_ms"), 1) + u" ms"_qs,
+            number(k("unanswered_to_box_min_ms"), 1) + u'-' +
+                number(k("unanswered_to_box_max_ms"), 1),
+            QStringLiteral("2500 ms +- 30"),
+            QStringLiteral("frame to frame, %1 games").arg(k("unanswered_to_box_n")),
+            std::fabs(k("unanswered_to_box_min_ms") - 2500) <= 30 &&
+                std::fabs(k("unanswered_to_box_max_ms") - 2500) <= 30);
+    }
     row(QStringLiteral("pop-up's frame to its sound"),
         number(v("popup_to_sound_ms"), 2) + u" ms"_qs,
         u"worst "_qs + number(v("sound_worst_ms"), 2), QStringLiteral("<= 10 ms"),
@@ -685,8 +849,8 @@ int main(int argc, char *argv[]) {
     // Every phase by default; naming some on the command line runs only those.
     QStringList phases = app.arguments().mid(1);
     if (phases.isEmpty())
-        phases = {u"timers"_qs,  u"shots"_qs, u"sound"_qs, u"files"_qs,
-                  u"startup"_qs, u"idle"_qs,  u"loaded"_qs};
+        phases = {u"timers"_qs, u"shots"_qs,   u"player"_qs, u"sound"_qs,
+                  u"files"_qs,  u"startup"_qs, u"idle"_qs,   u"loaded"_qs};
     auto phase = [&](const char *name, const char *what) {
         if (!phases.contains(QString::fromLatin1(name)))
             return false;
@@ -704,6 +868,8 @@ int main(int argc, char *argv[]) {
         r[u"shot_to_score_max_ms"_qs] = maximum(shotMs);
         r[u"shots_measured"_qs] = double(shotMs.size());
     }
+    if (phase("player", "the player's path from outside, on 10 X servers (about 2 min)"))
+        playerFigures(r, folder.path());
     if (phase("files", "files")) {
         Samples files = runProbes({{QStringLiteral("files"), QStringLiteral("5")}}, folder.path());
         r[u"help_1mb_ms"_qs] = median(files[u"files.help"_qs]);
@@ -718,10 +884,12 @@ int main(int argc, char *argv[]) {
     if (phase("idle", "memory and idle CPU (about 15 s)"))
         idleFigures(r, folder.path());
     double busy = NaN;
-    if (phase("loaded", "timers, every core busy (about 35 s)")) {
+    if (phase("loaded", "timers and unanswered gunmen, every core busy (about 75 s)")) {
         Spinners load(cores);
         QThread::msleep(500);
         timingFigures(r, runProbes(timingProbes(), folder.path()), u"_loaded"_qs);
+        Samples games = playGames(10, {u"0"_qs, u"1"_qs}, folder.path());
+        spreadFigures(r, u"unanswered_to_box"_qs, games[u"game.unanswered"_qs], u"_loaded"_qs);
         busy = load.busyCores();
         r[u"load_busy_cores"_qs] = busy;
     }
