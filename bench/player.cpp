@@ -12,6 +12,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -126,8 +127,10 @@ public:
                 }
                 if (e.type == MapNotify)
                     mapped.push_back(e.xmap.window);
-                if (e.type == UnmapNotify)
+                if (e.type == UnmapNotify) {
+                    std::erase(mapped, e.xunmap.window);
                     unmapped.push_back(e.xunmap.window);
+                }
             }
             const double left = deadline - nowMs();
             if (left <= 0)
@@ -220,7 +223,7 @@ public:
         button(false);
     }
 
-    // Top-level windows mapped and unmapped, as the events came.
+    // Top-level windows mapped (and not unmapped since) and unmapped, as the events came.
     std::vector<Window> mapped, unmapped;
 
 private:
@@ -365,22 +368,19 @@ std::optional<double> answerMessage(Screen &screen) {
         if (box && !both.isEmpty() && showsSomething(screen.grab(both)))
             painted = drawn->at;
     }
-    screen.mapped.clear();
     screen.moveTo(area.center());
     screen.skipUntil(nowMs() + 20);
+    screen.unmapped.clear();
     screen.key(XK_Return);
     const double closing = nowMs() + 3000;
     auto closed = [&] {
-        for (Window w : screen.unmapped)
-            if (w == box)
-                return true;
-        return false;
+        return std::find(screen.unmapped.begin(), screen.unmapped.end(), box) !=
+               screen.unmapped.end();
     };
     while (!closed() && screen.nextDrawn(closing)) {
     }
     if (!closed())
         fail("the message box did not close on Return");
-    screen.unmapped.clear();
     return painted;
 }
 
@@ -404,7 +404,7 @@ int playGame(int shots, int unanswered, const char *program) {
     const QRect range = Range.translated(client).adjusted(1, 1, -1, -1); // inside its border
     std::mt19937 random{unsigned(getpid())};
     std::uniform_real_distribution<double> reaction(100, 400);
-    screen.mapped.clear();
+    screen.mapped.clear(); // the main window
     for (int played = 0; played < shots + unanswered; ++played) {
         screen.click(client + StartButton.center());
         // The whole range is looked at: a figure may be drawn in parts.
