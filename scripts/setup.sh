@@ -6,6 +6,8 @@ packages=(cmake g++ make pkg-config qt6-base-dev libcanberra-dev libcanberra-pul
           appstream dpkg-dev file clang libclang-rt-14-dev dbus-daemon at-spi2-core python3-gi
           gir1.2-atspi-2.0 locales libpulse-dev pulseaudio pulseaudio-utils pipewire
           pipewire-pulse wireplumber qt6-svg-dev qt6-wayland weston
+          # the benchmark's player, which plays the game through the X server: XTest and XDamage
+          libx11-dev libxtst-dev libxdamage-dev
           ${EXTRA_PACKAGES:-})
 
 missing=()
