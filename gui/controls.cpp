@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -45,17 +46,21 @@ void FitLabel::paintEvent(QPaintEvent *) {
 }
 
 QPixmap picture(const QString &name) {
-    return QPixmap(QStringLiteral(":/") + name);
+    // Read as the PNG it is: left to guess, Qt loads every image plugin to sniff the file. Not
+    // through QPixmap's own loading either, whose cache would keep each picture for good.
+    QImageReader reader(QStringLiteral(":/") + name, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 QIcon gameIcon() {
-    return QIcon(QStringLiteral(":/bullethole.ico"));
+    return QIcon(picture(QStringLiteral("bullethole.png")));
 }
 
 QCursor crosshairCursor(qreal ratio) {
     // The 16-colour icon where pixels are pixels; otherwise its drawing, rendered at the ratio.
     if (ratio == 1.0)
-        return QCursor(picture(QStringLiteral("crosshair.ico")), 16, 16);
+        return QCursor(picture(QStringLiteral("crosshair.png")), 16, 16);
     const int side = qCeil(32 * ratio);
     QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
@@ -126,8 +131,17 @@ Picture::Picture(QWidget *parent, const QPixmap &picture)
 
 void Picture::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), picture_);
+    // The scale it lands at, also when drawn onto another device than the screen.
+    const qreal ratio = painter.deviceTransform().m11();
+    if (drawn_.deviceIndependentSize() != QSizeF(size()) || drawn_.devicePixelRatio() != ratio) {
+        drawn_ = QPixmap((QSizeF(size()) * ratio).toSize());
+        drawn_.setDevicePixelRatio(ratio);
+        drawn_.fill(Qt::transparent);
+        QPainter stretch(&drawn_);
+        stretch.setRenderHint(QPainter::SmoothPixmapTransform);
+        stretch.drawPixmap(rect(), picture_);
+    }
+    painter.drawPixmap(0, 0, drawn_);
 }
 
 Range::Range(QWidget *parent) : TwipsControl(parent) {

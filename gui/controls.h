@@ -95,6 +95,8 @@ protected:
 
 private:
     QPixmap picture_;
+    // The picture as drawn at the control's size, so that a paint, as at a shot, only copies.
+    QPixmap drawn_;
 };
 
 // The shooting range: a black box with a single-line border, the figures' container, whose

@@ -57,7 +57,7 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, QWidget *par
     gunman->setGeometryTwips(2295, 1350, 570, 1035);
     civilian = new Picture(range, picture(QStringLiteral("civilian.png")));
     civilian->setGeometryTwips(3570, 1470, 585, 1035);
-    shotMark = new Picture(range, picture(QStringLiteral("bullethole.ico")));
+    shotMark = new Picture(range, picture(QStringLiteral("bullethole.png")));
     shotMark->setGeometryTwips(5160, 2520, MarkSize, MarkSize);
     for (Picture *figure : {gunman, civilian, shotMark})
         figure->setCursor(crosshairCursor(devicePixelRatioF()));

@@ -29,7 +29,7 @@ TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, QWidget *p
     portrait->setGeometryTwips(180, 360, 1185, 1905);
     negative = new Picture(this, picture(QStringLiteral("negative.png")));
     negative->setGeometryTwips(180, 360, 1185, 1905);
-    bulletHole = new Picture(this, picture(QStringLiteral("bullethole.ico")));
+    bulletHole = new Picture(this, picture(QStringLiteral("bullethole.png")));
     bulletHole->setGeometryTwips(900, 1260, 330, 330);
 
     title =

@@ -7,6 +7,7 @@
 #include "logic/integer.h"
 
 #include <QAbstractButton>
+#include <QPainter>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -27,6 +28,8 @@ private slots:
     void theRangeIsBorderedWholeAtAnyScale_data();
     void theRangeIsBorderedWholeAtAnyScale();
     void theCrosshairIsDrawnAtTheDevicePixelRatio();
+    void aPictureIsStretchedSmoothlyToItsControl_data();
+    void aPictureIsStretchedSmoothlyToItsControl();
     void theGameTellsTheDesktopWhichEntryIsItsOwn();
     void anUnhandledRuntimeErrorShowsItsMessageAndEndsTheProgram();
 };
@@ -193,6 +196,54 @@ void TestControls::theCrosshairIsDrawnAtTheDevicePixelRatio() {
     const QImage image = doubled.pixmap().toImage();
     QCOMPARE(image.pixelColor(32, 4).rgb(), QColor(Qt::white).rgb());
     QCOMPARE(image.pixelColor(2, 2).alpha(), 0);
+}
+
+void TestControls::aPictureIsStretchedSmoothlyToItsControl_data() {
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("1") << 1.0;
+    QTest::newRow("1.25") << 1.25;
+    QTest::newRow("2") << 2.0;
+}
+
+namespace {
+// The picture drawn straight onto the widget at every paint.
+class DrawnDirectly : public QWidget {
+public:
+    DrawnDirectly(QWidget *parent, const QPixmap &picture) : QWidget(parent), picture_(picture) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(rect(), picture_);
+    }
+
+private:
+    QPixmap picture_;
+};
+} // namespace
+
+// The gunman in the game is his 200 x 300 picture drawn smoothly at 38 x 69, whatever the ratio,
+// and drawn again unchanged: kept as drawn, it looks as if drawn afresh at every paint.
+void TestControls::aPictureIsStretchedSmoothlyToItsControl() {
+    QFETCH(qreal, ratio);
+    const QPixmap gunman = picture(QStringLiteral("gunman.png"));
+    QCOMPARE(gunman.size(), QSize(200, 300));
+    QWidget window;
+    Picture figure(&window, gunman);
+    figure.setGeometryTwips(0, 0, 570, 1035);
+    DrawnDirectly direct(&window, gunman);
+    direct.setGeometry(figure.geometry());
+    auto render = [&](QWidget &widget) {
+        QImage image((QSizeF(widget.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        widget.render(&image);
+        return image;
+    };
+    const QImage expected = render(direct);
+    QCOMPARE(render(figure), expected);
+    QCOMPARE(render(figure), expected);
 }
 
 void TestControls::theGameTellsTheDesktopWhichEntryIsItsOwn() {

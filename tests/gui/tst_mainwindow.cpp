@@ -127,7 +127,7 @@ void TestMainWindow::theWindowHasItsCaptionColourAndMenus() {
     QCOMPARE(form->windowTitle(), QStringLiteral("ガルトラン"));
     QCOMPARE(form->centralWidget()->size(), QSize(595, 397));
     QCOMPARE(form->windowIcon().pixmap(32).toImage(),
-             QImage(":/bullethole.ico").convertToFormat(QImage::Format_ARGB32_Premultiplied));
+             QImage(":/bullethole.png").convertToFormat(QImage::Format_ARGB32_Premultiplied));
     QCOMPARE(form->centralWidget()->palette().color(QPalette::Window), QColor(128, 64, 64));
     QCOMPARE(form->startButton->text(), QStringLiteral("はじめ"));
     QCOMPARE(form->clearButton->text(), QStringLiteral("クリア"));
