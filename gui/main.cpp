@@ -41,6 +41,7 @@ int main(int argc, char *argv[]) {
     HighScoreTable table;
     ClockSeededRandom random;
     Application app(argc, argv);
+    table.removeStaleTemporaryFiles();
     installFontSubstitutions();
     app.setFont(gameFont(9));
     SoundPlayer sounds;
