@@ -7,9 +7,24 @@
 
 #include <QEvent>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
+// Qt aborts a program whose windowing platform cannot be opened, with a hint to reinstall it:
+// with no display at all, say so plainly and end with status 1 instead.
+void sayNoDisplay(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (type != QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+        return;
+    }
+    std::fputs("garutoran: no display found: the game shows its windows on an X11 or Wayland "
+               "desktop (DISPLAY or WAYLAND_DISPLAY)\n",
+               stderr);
+    std::_Exit(1);
+}
+
 // Runs a call once, after the widget's first paint has gone to the screen.
 class AfterFirstPaint : public QObject {
 public:
@@ -40,7 +55,9 @@ int main(int argc, char *argv[]) {
     // every window.
     HighScoreTable table;
     ClockSeededRandom random;
+    qInstallMessageHandler(sayNoDisplay);
     Application app(argc, argv);
+    qInstallMessageHandler(nullptr);
     table.removeStaleTemporaryFiles();
     installFontSubstitutions();
     app.setFont(gameFont(9));
