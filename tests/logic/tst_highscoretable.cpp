@@ -88,8 +88,8 @@ private slots:
     void aLockLeftByAKilledGameIsTakenOver();
     void onlyTheGamesOwnStaleTemporaryFilesAreRemoved();
 
-    void aSpecialFileIsNeitherReadNorReplaced_data();
-    void aSpecialFileIsNeitherReadNorReplaced();
+    void aPipeOrADeviceIsNeitherReadNorReplaced_data();
+    void aPipeOrADeviceIsNeitherReadNorReplaced();
     void throughALinkTheFileItNamesIsReadAndReplaced();
     void aFolderThatTakesNoNewFileGetsTheTableRewrittenInPlace_data();
     void aFolderThatTakesNoNewFileGetsTheTableRewrittenInPlace();
@@ -638,7 +638,7 @@ void TestHighScoreTable::onlyTheGamesOwnStaleTemporaryFilesAreRemoved() {
     QCOMPARE(folder.files(), players);
 }
 
-void TestHighScoreTable::aSpecialFileIsNeitherReadNorReplaced_data() {
+void TestHighScoreTable::aPipeOrADeviceIsNeitherReadNorReplaced_data() {
     QTest::addColumn<bool>("device"); // a device node, else a pipe
     QTest::addColumn<bool>("linked"); // hyo.txt is a symbolic link to it
     QTest::newRow("a pipe") << false << false;
@@ -647,7 +647,7 @@ void TestHighScoreTable::aSpecialFileIsNeitherReadNorReplaced_data() {
     QTest::newRow("a link to a device") << true << true;
 }
 
-void TestHighScoreTable::aSpecialFileIsNeitherReadNorReplaced() {
+void TestHighScoreTable::aPipeOrADeviceIsNeitherReadNorReplaced() {
     // A pipe never holds the game up, and neither a pipe nor a device is replaced or kept: the
     // load and the save say it is no regular file, and the board keeps the entry.
     QFETCH(bool, device);
