@@ -193,6 +193,8 @@ bool writeAll(int fd, const QByteArray &bytes, off_t offset = -1) {
             offset < 0 ? ::write(fd, from, count) : ::pwrite(fd, from, count, offset + done);
         if (written < 0 && errno == EINTR)
             continue;
+        if (written == 0)
+            errno = EIO; // never for a file, but it would be no success either
         if (written <= 0)
             return false;
         done += written;
