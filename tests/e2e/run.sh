@@ -75,7 +75,7 @@ ui() { /usr/bin/python3 "$here/ui.py" "$@" || fail "ui.py $*"; }
 start_x() {
     local n tries xvfb
     for tries in $(seq 60); do
-        for n in ${GARUTORAN_E2E_DISPLAYS:-45 46 47 48 49}; do
+        for n in ${GARUTORAN_E2E_DISPLAYS:-$(seq 45 54)}; do
             Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
             xvfb=$!
             for _ in $(seq 50); do
