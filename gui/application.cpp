@@ -9,19 +9,27 @@
 
 namespace {
 QtMessageHandler passOn = nullptr;
+bool starting = true;
 
-void dropRuntimeFolderWarning(QtMsgType type, const QMessageLogContext &context,
-                              const QString &message) {
-    if (!message.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR not set"))
-        passOn(type, context, message);
+void startUpMessages(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (message.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR not set"))
+        return;
+    if (type == QtFatalMsg && starting) {
+        std::fputs("garutoran: no display found: the game shows its windows on an X11 or "
+                   "Wayland desktop (DISPLAY or WAYLAND_DISPLAY)\n",
+                   stderr);
+        std::_Exit(1);
+    }
+    passOn(type, context, message);
 }
 } // namespace
 
-void ignoreMissingRuntimeFolder() {
-    passOn = qInstallMessageHandler(dropRuntimeFolderWarning);
+void watchStartUpMessages() {
+    passOn = qInstallMessageHandler(startUpMessages);
 }
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {
+    starting = false; // the window system is open
     // Read as each window is made.
     setDesktopFileName(DesktopFileName);
     installFontSubstitutions();

@@ -15,6 +15,8 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
-// Keeps Qt from warning at every start that the session has no XDG_RUNTIME_DIR (a bare
-// container, no login session): the game keeps nothing there. Call before the application.
-void ignoreMissingRuntimeFolder();
+// Watches what Qt says while the application starts, before it: with no display at all the
+// game says so plainly and ends with status 1, where Qt would abort with a hint to reinstall
+// it; and Qt's warning that the session has no XDG_RUNTIME_DIR (a bare container, no login
+// session) is dropped, since the game keeps nothing there.
+void watchStartUpMessages();

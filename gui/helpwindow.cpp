@@ -14,6 +14,8 @@
 
 namespace {
 const QString HelpFile = QStringLiteral("ガルトラン.txt");
+// Far beyond any help text; a larger file would only cost the game its memory and time.
+constexpr qsizetype MaxHelpBytes = 4 << 20;
 
 // Why the help file could not be opened, in the player's words.
 QString whyUnreadable() {
@@ -71,12 +73,17 @@ HelpWindow *HelpWindow::showHelp() {
 
 bool HelpWindow::load() {
     try {
-        InputFile file(HelpFile);
+        InputFile file(HelpFile, MaxHelpBytes);
         // The box takes each CR LF of the file as one line break.
         textBox->setPlainText(readCharacters(file));
-    } catch (const RuntimeError &) {
+    } catch (const RuntimeError &error) {
+        const QString why =
+            error.code() == RuntimeError::OutOfMemory
+                ? QStringLiteral("ファイルが大きすぎて表示できません（%1 バイトまでです）。")
+                      .arg(MaxHelpBytes)
+                : whyUnreadable();
         tell(QStringLiteral("ヘルプのファイル「%1」を読み込めませんでした。\n%2")
-                 .arg(HelpFile, whyUnreadable()));
+                 .arg(HelpFile, why));
         return false;
     }
     return true;

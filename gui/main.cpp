@@ -40,8 +40,9 @@ int main(int argc, char *argv[]) {
     // every window.
     HighScoreTable table;
     ClockSeededRandom random;
-    ignoreMissingRuntimeFolder();
+    watchStartUpMessages();
     Application app(argc, argv);
+    table.removeStaleTemporaryFiles();
     SoundPlayer sounds;
     auto *title = new TitleScreen(table, random);
     // Once the title shows, so that start-up does not wait for them: the sounds into the sound

@@ -239,5 +239,5 @@ void MainWindow::offerToTable() {
     const Integer slot = placeAmong(points, board->shownPoints());
     tell(QStringLiteral("第") + scoreText(toInteger(slot + 1)) +
          QStringLiteral("位です。名前を入力して下さい。"));
-    NameEntryWindow::offer(table_, points, slot);
+    NameEntryWindow::offer(table_, points);
 }

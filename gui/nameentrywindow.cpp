@@ -57,11 +57,10 @@ NameEntryWindow::NameEntryWindow(HighScoreTable &table)
     move(toPixels(3360), toPixels(3120));
 }
 
-NameEntryWindow *NameEntryWindow::offer(HighScoreTable &table, Integer points, Integer slot) {
+NameEntryWindow *NameEntryWindow::offer(HighScoreTable &table, Integer points) {
     if (!open)
         open = new NameEntryWindow(table);
     open->entryPoints_ = points;
-    open->entrySlot_ = slot;
     open->show();
     open->raise();
     open->activateWindow();
@@ -73,10 +72,10 @@ NameEntryWindow *NameEntryWindow::current() {
 }
 
 void NameEntryWindow::file() {
-    // The board redraws as the table changes, before the save is tried.
-    table_.insert(nameBox->toPlainText(), entryPoints_, entrySlot_);
+    // The board redraws as the table changes, before the save is tried. The place announced was
+    // found on the board; another game may have filed entries since.
     QString failure;
-    if (!table_.save(&failure))
+    if (!table_.enter(nameBox->toPlainText(), entryPoints_, &failure))
         tell(failure);
     close();
 }

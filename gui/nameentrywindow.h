@@ -18,7 +18,7 @@ public:
 
     // Shows the window for a game that qualified, creating it if it is not open; an open one
     // comes forward, keeping what was typed, and files the newer game.
-    static NameEntryWindow *offer(HighScoreTable &table, Integer points, Integer slot);
+    static NameEntryWindow *offer(HighScoreTable &table, Integer points);
     // The window while it is open, or nullptr.
     static NameEntryWindow *current();
 
@@ -26,16 +26,15 @@ public:
     QPlainTextEdit *nameBox;
     QPushButton *okButton;
 
-    // The game that qualified: kept here, so that a Clear in the main window meanwhile,
-    // which starts a new game at 0 points, does not change what is filed.
+    // The points of the game that qualified: kept here, so that a Clear in the main window
+    // meanwhile, which starts a new game at 0 points, does not change what is filed.
     Integer entryPoints() const { return entryPoints_; }
-    Integer entrySlot() const { return entrySlot_; }
 
-    // Inserts the name as typed, which the board shows, saves the table and closes.
+    // Files the name as typed with the points where they belong in the table, which the board
+    // shows, saves the table and closes.
     void file();
 
 private:
     HighScoreTable &table_;
     Integer entryPoints_ = 0;
-    Integer entrySlot_ = 0;
 };

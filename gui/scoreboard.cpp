@@ -29,7 +29,9 @@ ScoreBoard::ScoreBoard(QWidget *client) : QWidget(client) {
 void ScoreBoard::showTable(const HighScoreTable &table) {
     for (int i = 0; i < 4; ++i) {
         points[i]->setText(scoreText(table.points(i)));
-        names[i]->setText(table.name(i));
+        // A hand-written name may be far longer than the box: its end gives way to an ellipsis.
+        names[i]->setText(names[i]->fontMetrics().elidedText(table.name(i), Qt::ElideRight,
+                                                             names[i]->contentsRect().width()));
     }
 }
 

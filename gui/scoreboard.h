@@ -17,7 +17,8 @@ public:
     // Placed on the main window's client area, which it covers from its top-left corner.
     explicit ScoreBoard(QWidget *client);
 
-    // Writes each place's score text and name.
+    // Writes each place's score text and name, a name too long for its box cut short with an
+    // ellipsis.
     void showTable(const HighScoreTable &table);
     // The points as the board shows them: the number each points label starts with.
     QList<Integer> shownPoints() const;

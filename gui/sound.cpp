@@ -1,9 +1,12 @@
 #include "gui/sound.h"
 
+#include "logic/fields.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 #include <canberra.h>
 #include <cstdio>
 #include <map>
@@ -91,7 +94,8 @@ private:
 
     // The name a file's sound has in the server's cache, taken from its content: the cache
     // outlives the game, and must not play an old sound for a file that changed or broke.
-    // Empty for a file that cannot be read or is too large to be a sound of the game.
+    // Empty for a file that cannot be read, or is or claims to be too large for a sound of the
+    // game.
     QByteArray idFor(const QString &path) {
         const QFileInfo info(path);
         if (!info.isFile() || info.size() > MaxSoundBytes)
@@ -100,11 +104,11 @@ private:
         const QDateTime modified = info.lastModified();
         if (!known.id.isEmpty() && known.size == info.size() && known.modified == modified)
             return known.id;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const QByteArray bytes = file.read(MaxSoundBytes + 1);
-        if (bytes.size() > MaxSoundBytes)
+        // Opened without waiting, so that a pipe of that name never holds the player up.
+        QByteArray bytes;
+        QString reason;
+        if (readFilePrefix(path, MaxSoundBytes + 1, &bytes, &reason) != ReadResult::Ok ||
+            bytes.size() > MaxSoundBytes || claimedSoundBytes(bytes) > MaxSoundBytes)
             return {};
         known = {info.size(), modified,
                  "garutoran-" +
@@ -152,6 +156,19 @@ void SoundPlayer::play(const QString &name) {
     QMetaObject::invokeMethod(worker_, [this, name, path = QFileInfo(name).absoluteFilePath()] {
         emit played(name, worker_->play(path));
     });
+}
+
+qint64 claimedSoundBytes(const QByteArray &file) {
+    const auto sizeAt = [&file](qsizetype at) {
+        return qint64(qFromLittleEndian<quint32>(file.constData() + at));
+    };
+    if (file.size() < 12 || !file.startsWith("RIFF") || file.mid(8, 4) != "WAVE")
+        return 0;
+    qint64 claimed = sizeAt(4);
+    // Each chunk: four letters, its size, its bytes, padded to an even length.
+    for (qsizetype at = 12; at + 8 <= file.size(); at += 8 + sizeAt(at + 4) + (sizeAt(at + 4) & 1))
+        claimed = qMax(claimed, sizeAt(at + 4));
+    return claimed;
 }
 
 void playSound(const QString &name) {

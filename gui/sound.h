@@ -44,6 +44,11 @@ private:
     SoundWorker *worker_;
 };
 
+// The most bytes the header of a WAV file claims, for the whole file or for any chunk of it; 0
+// for bytes that are no WAV. A file that claims more than a sound of the game takes is never
+// handed to the sound server, which would reserve what the header claims.
+qint64 claimedSoundBytes(const QByteArray &file);
+
 // Plays a sound through the program's player (nothing sounds without one).
 void playSound(const QString &name);
 

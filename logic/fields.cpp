@@ -1,21 +1,16 @@
 #include "logic/fields.h"
 
-#include "logic/textfile.h"
-
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
-namespace {
-qsizetype countChars(const QByteArray &bytes, qsizetype limit) {
-    qsizetype count = 0;
-    for (qsizetype pos = 0; pos < bytes.size() && count <= limit; ++count) {
-        QChar character;
-        pos += decodeChar(bytes, pos, &character);
-    }
-    return count;
-}
-} // namespace
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 bool FieldReader::atLineEnd() const {
     return pos_ < bytes_.size() && (bytes_[pos_] == '\r' || bytes_[pos_] == '\n');
@@ -61,7 +56,7 @@ FieldReader::Status FieldReader::readInteger(Integer *value, QByteArray *field) 
     return Status::Ok;
 }
 
-FieldReader::Status FieldReader::readText(QByteArray *bytes, qsizetype maxChars) {
+FieldReader::Status FieldReader::readText(QByteArray *bytes) {
     skipToField();
     if (pos_ >= bytes_.size())
         return Status::PastEnd;
@@ -72,8 +67,10 @@ FieldReader::Status FieldReader::readText(QByteArray *bytes, qsizetype maxChars)
             return Status::UnclosedQuote;
         text = bytes_.mid(pos_ + 1, close - pos_ - 1);
         pos_ = close + 1;
-        while (pos_ < bytes_.size() && bytes_[pos_] != ',' && !atLineEnd())
+        while (pos_ < bytes_.size() && bytes_[pos_] != ',' && !atLineEnd()) {
+            skipped_ = skipped_ || bytes_[pos_] != ' ';
             ++pos_;
+        }
     } else {
         const qsizetype start = pos_;
         while (pos_ < bytes_.size() && bytes_[pos_] != ',' && !atLineEnd())
@@ -88,11 +85,16 @@ FieldReader::Status FieldReader::readText(QByteArray *bytes, qsizetype maxChars)
     else
         skipLineEnd();
 
-    if (countChars(text, maxChars) > maxChars)
-        return Status::TooLong;
     *bytes = text;
     ++fields_;
     return Status::Ok;
+}
+
+bool FieldReader::holdsMore() const {
+    for (qsizetype pos = pos_; pos < bytes_.size(); ++pos)
+        if (bytes_[pos] != ' ' && bytes_[pos] != '\r' && bytes_[pos] != '\n')
+            return true;
+    return skipped_;
 }
 
 void FieldWriter::separate() {
@@ -112,93 +114,247 @@ void FieldWriter::writeText(const QByteArray &bytes) {
 }
 
 namespace {
-// Why a file operation failed: in Japanese for the player, then Qt's own words for the details.
-QString failure(const QFileDevice &file) {
+enum class Step { Open, Read, Write };
+
+// Why a file operation failed: in Japanese for the player, then the system's own words.
+QString failure(int error, Step step) {
     QString why;
-    switch (file.error()) {
-    case QFileDevice::ReadError:
-        why = QStringLiteral("読み込めませんでした");
-        break;
-    case QFileDevice::WriteError:
-        why = QStringLiteral("書き込めませんでした");
-        break;
-    case QFileDevice::ResourceError:
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case ENOMEM:
+    case EMFILE:
+    case ENFILE:
         why = QStringLiteral("ディスクの空きが足りないか、資源が足りません");
         break;
-    case QFileDevice::PermissionsError:
+    case EACCES:
+    case EPERM:
+    case EROFS:
         why = QStringLiteral("アクセスが許可されていません");
         break;
-    case QFileDevice::OpenError:
-        why = QStringLiteral("開けませんでした");
-        break;
     default:
-        why = QStringLiteral("ファイルを扱えませんでした");
+        why = step == Step::Open   ? QStringLiteral("開けませんでした")
+              : step == Step::Read ? QStringLiteral("読み込めませんでした")
+                                   : QStringLiteral("書き込めませんでした");
         break;
     }
-    return why + QStringLiteral(": ") + file.errorString();
+    return why + QStringLiteral(": ") + qt_error_string(error);
+}
+
+const QString NotAFileReason = QStringLiteral("普通のファイルではありません");
+
+// A file descriptor, closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(Descriptor &&other) : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor &operator=(Descriptor &&other) {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+
+    int get() const { return fd_; }
+    bool isOpen() const { return fd_ >= 0; }
+    // Closes now; false (with errno set) where the system reports a late write error.
+    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+private:
+    int fd_;
+};
+
+// Opens an existing regular file. Without O_NONBLOCK a pipe would wait for its other end;
+// what was opened is checked on the descriptor itself, so nothing can be swapped in between.
+ReadResult openRegularFile(const QByteArray &path, int flags, Descriptor *file, QString *reason) {
+    Descriptor opened(::open(path.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!opened.isOpen()) {
+        const int error = errno;
+        *reason = failure(error, Step::Open);
+        return error == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    }
+    struct stat status;
+    if (fstat(opened.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        *reason = NotAFileReason;
+        return ReadResult::NotAFile;
+    }
+    *file = std::move(opened);
+    return ReadResult::Ok;
+}
+
+bool writeAll(int fd, const QByteArray &bytes, off_t offset = -1) {
+    for (qsizetype done = 0; done < bytes.size();) {
+        const char *from = bytes.constData() + done;
+        const size_t count = size_t(bytes.size() - done);
+        const ssize_t written =
+            offset < 0 ? ::write(fd, from, count) : ::pwrite(fd, from, count, offset + done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written == 0)
+            errno = EIO; // never for a file, but it would be no success either
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+// Makes "folder/.name.XXXXXX" for writing, with the permissions a new file gets.
+QByteArray createTemporary(const QString &target, Descriptor *file) {
+    static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const QFileInfo info(target);
+    const QByteArray stem =
+        QFile::encodeName(info.path() + QStringLiteral("/.") + info.fileName() + u'.');
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray path = stem;
+        for (int i = 0; i < 6; ++i)
+            path += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
+        Descriptor made(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (made.isOpen()) {
+            *file = std::move(made);
+            return path;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+// Rewrites a file where it is, for a folder that takes no new file. Its room is reserved
+// before the first byte changes, so that a full disk leaves it as it was.
+SaveResult rewriteInPlace(const QByteArray &path, const QByteArray &bytes, QString *reason) {
+    Descriptor file;
+    QString why;
+    const ReadResult found = openRegularFile(path, O_WRONLY, &file, &why);
+    if (found == ReadResult::NotAFile)
+        *reason = why;
+    if (found != ReadResult::Ok)
+        return SaveResult::Failed;
+    if (fallocate(file.get(), 0, 0, bytes.size()) != 0 && errno != EOPNOTSUPP) {
+        *reason = failure(errno, Step::Write);
+        return SaveResult::Failed;
+    }
+    if (!writeAll(file.get(), bytes, 0) || ftruncate(file.get(), bytes.size()) != 0 ||
+        fsync(file.get()) != 0 || !file.close()) {
+        *reason = failure(errno, Step::Write);
+        return SaveResult::Failed;
+    }
+    return SaveResult::Saved;
+}
+
+// Keeps the file under the backup name: a second name for it needs no room on the disk and
+// cannot be cut short as a copy can.
+bool keep(const QByteArray &path, const QString &backup, QString *reason) {
+    const QByteArray backupPath = QFile::encodeName(backup);
+    if (::unlink(backupPath.constData()) != 0 && errno != ENOENT) {
+        *reason = failure(errno, Step::Write);
+        return false;
+    }
+    if (::link(path.constData(), backupPath.constData()) == 0)
+        return true;
+    // File systems without hard links, such as FAT: the file itself moves to the backup name.
+    if ((errno == EPERM || errno == EOPNOTSUPP) &&
+        ::rename(path.constData(), backupPath.constData()) == 0)
+        return true;
+    *reason = failure(errno, Step::Write);
+    return false;
+}
+
+void syncFolder(const QString &folder) {
+    const Descriptor dir(
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // The rename is done; a folder that cannot be synced is no failed save.
+    if (dir.isOpen())
+        fsync(dir.get());
 }
 } // namespace
 
 ReadResult readFilePrefix(const QString &name, qsizetype maxBytes, QByteArray *bytes,
                           QString *reason) {
-    const QFileInfo info(name);
-    if (!info.exists())
-        return ReadResult::Missing;
-    // A folder, a pipe or a device is no table, and opening a pipe could wait for ever.
-    if (!info.isFile()) {
-        *reason = QStringLiteral("普通のファイルではありません");
-        return ReadResult::Failed;
+    Descriptor file;
+    const ReadResult found = openRegularFile(QFile::encodeName(name), O_RDONLY, &file, reason);
+    if (found != ReadResult::Ok)
+        return found;
+    constexpr qsizetype Chunk = 1 << 16;
+    QByteArray read;
+    while (read.size() < maxBytes) {
+        const qsizetype start = read.size();
+        read.resize(start + qMin(Chunk, maxBytes - start));
+        const ssize_t got = ::read(file.get(), read.data() + start, size_t(read.size() - start));
+        if (got < 0 && errno == EINTR) {
+            read.resize(start);
+            continue;
+        }
+        if (got < 0) {
+            *reason = failure(errno, Step::Read);
+            return ReadResult::Failed;
+        }
+        read.resize(start + got);
+        if (got == 0)
+            break;
     }
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *reason = failure(file);
-        return ReadResult::Failed;
-    }
-    *bytes = file.read(maxBytes);
-    if (file.error() != QFileDevice::NoError) {
-        *reason = failure(file);
-        return ReadResult::Failed;
-    }
+    *bytes = read;
     return ReadResult::Ok;
 }
 
-bool saveFile(const QString &name, const QByteArray &bytes, QString *reason) {
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *reason = failure(file);
-        file.cancelWriting();
-        return false;
+SaveResult replaceFile(const QString &name, const QByteArray &bytes, const QString &backup,
+                       QString *reason) {
+    // Through a symbolic link the file it names is replaced, and the link stays.
+    const QFileInfo info(name);
+    QString target = name;
+    if (info.isSymLink())
+        target = info.exists() ? info.canonicalFilePath() : info.symLinkTarget();
+    const QByteArray targetPath = QFile::encodeName(target);
+    struct stat old;
+    const bool exists = ::stat(targetPath.constData(), &old) == 0;
+
+    Descriptor file;
+    const QByteArray temporary = createTemporary(target, &file);
+    if (temporary.isEmpty()) {
+        const int error = errno;
+        *reason = failure(error, Step::Open);
+        const bool mayNotCreate = error == EACCES || error == EPERM || error == EROFS;
+        if (!mayNotCreate || !exists)
+            return SaveResult::Failed;
+        // Where no new file may be made, there is no room for a backup either.
+        return backup.isEmpty() ? rewriteInPlace(targetPath, bytes, reason) : SaveResult::NotKept;
     }
-    return true;
+    // The player's permissions stay, as they would if the file were written where it is.
+    if (exists)
+        fchmod(file.get(), old.st_mode & 07777);
+    if (!writeAll(file.get(), bytes) || fsync(file.get()) != 0 || !file.close()) {
+        *reason = failure(errno, Step::Write);
+        ::unlink(temporary.constData());
+        return SaveResult::Failed;
+    }
+    struct stat now;
+    if (::lstat(targetPath.constData(), &now) == 0 && !S_ISREG(now.st_mode)) {
+        *reason = NotAFileReason; // a device or a pipe is never replaced
+        ::unlink(temporary.constData());
+        return SaveResult::Failed;
+    }
+    if (!backup.isEmpty() && exists && !keep(targetPath, backup, reason)) {
+        ::unlink(temporary.constData());
+        return SaveResult::NotKept;
+    }
+    if (::rename(temporary.constData(), targetPath.constData()) != 0) {
+        *reason = failure(errno, Step::Write);
+        ::unlink(temporary.constData());
+        return SaveResult::Failed;
+    }
+    syncFolder(QFileInfo(target).path());
+    return SaveResult::Saved;
 }
 
-bool copyFile(const QString &from, const QString &to, QString *reason) {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *reason = failure(in);
-        return false;
-    }
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly)) {
-        *reason = failure(out);
-        return false;
-    }
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 16);
-        if (in.error() != QFileDevice::NoError) {
-            *reason = failure(in);
-            out.cancelWriting();
-            return false;
-        }
-        if (out.write(chunk) != chunk.size()) {
-            *reason = failure(out);
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (!out.commit()) {
-        *reason = failure(out);
-        return false;
-    }
-    return true;
+void removeStaleTemporaryFiles(const QString &name) {
+    const QFileInfo info(name);
+    const QRegularExpression temporary(QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}$")
+                                           .arg(QRegularExpression::escape(info.fileName())));
+    const QDir folder = info.dir();
+    for (const QString &entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
+        if (temporary.match(entry).hasMatch())
+            QFile::remove(folder.filePath(entry));
 }

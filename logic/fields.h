@@ -17,7 +17,6 @@ public:
         NotANumber,    // a number field that is not a number
         OutOfRange,    // a number outside -32768..32767
         UnclosedQuote, // a quoted text without its closing quote
-        TooLong,       // a text longer than the limit given
     };
 
     explicit FieldReader(const QByteArray &bytes) : bytes_(bytes) {}
@@ -31,11 +30,13 @@ public:
     // A text: if it starts with a double quote, the bytes up to the next double quote, and
     // everything after it up to and including the next comma, or up to the line end, is
     // skipped; otherwise the bytes up to the next comma or line end, trailing spaces dropped.
-    // A text of more than maxChars characters is reported.
-    Status readText(QByteArray *bytes, qsizetype maxChars);
+    Status readText(QByteArray *bytes);
 
     // How many fields were read so far, the failed one not counted.
     int fieldsRead() const { return fields_; }
+    // Whether the bytes hold more than the fields read: something skipped after a closing
+    // quote, or anything but spaces and line ends after the last field.
+    bool holdsMore() const;
 
 private:
     bool atLineEnd() const;
@@ -45,6 +46,7 @@ private:
     QByteArray bytes_;
     qsizetype pos_ = 0;
     int fields_ = 0;
+    bool skipped_ = false;
 };
 
 // Writes one line of comma-separated fields: single commas, no spaces, texts in double
@@ -63,15 +65,27 @@ private:
     bool first_ = true;
 };
 
-// Reads at most maxBytes from the start of a file named relative to the current directory.
-enum class ReadResult { Ok, Missing, Failed };
+// What a read found where the file should be.
+enum class ReadResult { Ok, Missing, NotAFile, Failed };
+
+// Reads at most maxBytes from the start of a file named relative to the current directory. It
+// is opened without waiting, so that a pipe never holds the game up, and read only if the
+// descriptor opened is a regular file (a symbolic link to one is followed); anything else is
+// NotAFile. The reason, in the player's words, for anything but Ok and Missing.
 ReadResult readFilePrefix(const QString &name, qsizetype maxBytes, QByteArray *bytes,
                           QString *reason);
 
-// Replaces a file with the bytes through a temporary file in the same folder, renamed over it
-// only once everything is written: a failed save leaves the old file whole. False with the
-// reason on failure.
-bool saveFile(const QString &name, const QByteArray &bytes, QString *reason);
+enum class SaveResult { Saved, NotKept, Failed };
 
-// Copies a file the same way, replacing the target.
-bool copyFile(const QString &from, const QString &to, QString *reason);
+// Replaces a file with the bytes through a temporary file beside it, renamed over it only once
+// every write and the flush to the disk succeeded; the folder is synced after the rename. A
+// symbolic link keeps pointing to the file it names, which is the one replaced. Where the
+// folder allows no new file but the file may be written, it is rewritten in place, with its
+// room reserved first. With a backup name, the old file is kept under it (a hard link, or a
+// rename where the file system has none) before the new one takes its place; NotKept if it
+// cannot be. On failure the old file is whole, no temporary file is left, and *reason says why.
+SaveResult replaceFile(const QString &name, const QByteArray &bytes, const QString &backup,
+                       QString *reason);
+
+// Removes the temporary files that replaceFile leaves for the name when it is killed half-way.
+void removeStaleTemporaryFiles(const QString &name);

@@ -3,15 +3,24 @@
 #include "logic/fields.h"
 #include "logic/textfile.h"
 
+#include <QLockFile>
 #include <utility>
 
 namespace {
 // Enough for any table the game writes; a larger file is read only this far.
 constexpr qsizetype ReadWindow = 1 << 20;
 
+// A save takes milliseconds: a lock this old was left by a game that was killed, even on
+// another machine sharing the folder, whose processes cannot be looked up.
+constexpr int StaleLockMs = 10000;
+// Longer than a lock stays fresh, so that a stale one never stops a save.
+constexpr int LockWaitMs = 12000;
+
 struct Table {
     Integer scores[4] = {};
     QByteArray names[4];
+    // The file holds more than the table (a fifth place, notes), which a save would drop.
+    bool holdsMore = false;
 };
 
 // Characters that code page 932 lacks but holds a twin of, as Japanese input methods type
@@ -60,7 +69,7 @@ bool readTable(const QByteArray &bytes, Table *table, QString *reason) {
         QByteArray field;
         FieldReader::Status status = reader.readInteger(&table->scores[i], &field);
         if (status == FieldReader::Status::Ok)
-            status = reader.readText(&table->names[i], HighScoreTable::MaxNameLength);
+            status = reader.readText(&table->names[i]);
         const int number = reader.fieldsRead() + 1;
         // Only the start of a large file is read: a table runs out there only if the file is
         // no table.
@@ -92,14 +101,10 @@ bool readTable(const QByteArray &bytes, Table *table, QString *reason) {
             *reason =
                 QStringLiteral("%1 番目の項目の名前が「\"」で閉じられていません。").arg(number);
             break;
-        case FieldReader::Status::TooLong:
-            *reason = QStringLiteral("%1 番目の項目の名前が %2 文字を超えています。")
-                          .arg(number)
-                          .arg(HighScoreTable::MaxNameLength);
-            break;
         }
         return false;
     }
+    table->holdsMore = reader.holdsMore() || bytes.size() >= ReadWindow;
     return true;
 }
 
@@ -108,6 +113,19 @@ QString loadFailed(const QString &reason) {
                           "得点表を空にして続けます。このファイルは、次に得点を登録するときに"
                           "「%3」として残します。")
         .arg(TableFile, reason, BackupFile);
+}
+
+QString saveFailed(const QString &reason) {
+    return QStringLiteral("得点表をファイル「%1」に保存できませんでした（%2）。\n"
+                          "得点表は画面のまま続けます。")
+        .arg(TableFile, reason);
+}
+
+QString notKept(const QString &reason) {
+    return QStringLiteral("読めないファイル「%1」を「%2」として残せなかったので、"
+                          "得点表を保存しませんでした（%3）。\n"
+                          "得点表は画面のまま続けます。")
+        .arg(TableFile, BackupFile, reason);
 }
 } // namespace
 
@@ -128,21 +146,28 @@ void HighScoreTable::clear() {
     emit changed();
 }
 
+void HighScoreTable::setPlace(int slot, Integer points, const QByteArray &filed) {
+    points_[slot] = points;
+    // A hand-written name that the one line cannot hold as it is, is filed as if typed, so the
+    // board shows what the next save writes.
+    if (writable(filed)) {
+        names_[slot] = fromShiftJis(filed);
+        filed_[slot] = filed;
+    } else {
+        setName(slot, fileableName(fromShiftJis(filed)));
+    }
+}
+
+QList<Integer> HighScoreTable::scores() const {
+    return QList<Integer>(std::begin(points_), std::end(points_));
+}
+
 bool HighScoreTable::read(const QByteArray &bytes, QString *reason) {
     Table table;
     if (!readTable(bytes, &table, reason))
         return false;
-    for (int i = 0; i < Places; ++i) {
-        points_[i] = table.scores[i];
-        // A hand-written name that the one line cannot hold as it is, is filed as if typed,
-        // so the board shows what the next save writes.
-        if (writable(table.names[i])) {
-            names_[i] = fromShiftJis(table.names[i]);
-            filed_[i] = table.names[i];
-        } else {
-            setName(i, fileableName(fromShiftJis(table.names[i])));
-        }
-    }
+    for (int i = 0; i < Places; ++i)
+        setPlace(i, table.scores[i], table.names[i]);
     emit changed();
     return true;
 }
@@ -155,6 +180,7 @@ QString HighScoreTable::load() {
     case ReadResult::Missing:
         empty(); // the first save creates the file
         break;
+    case ReadResult::NotAFile:
     case ReadResult::Failed:
         empty();
         failure = loadFailed(QStringLiteral("ファイルを開けません（%1）。").arg(reason));
@@ -194,32 +220,63 @@ QByteArray HighScoreTable::line() const {
     return writer.line();
 }
 
-bool HighScoreTable::save(QString *failure) const {
-    const QByteArray bytes = line();
-
-    // A file there that holds no table is kept before it is replaced.
-    QByteArray current;
-    QString reason;
-    Table table;
-    const ReadResult found = readFilePrefix(TableFile, ReadWindow, &current, &reason);
-    if (found == ReadResult::Failed ||
-        (found == ReadResult::Ok && !readTable(current, &table, &reason))) {
-        if (!copyFile(TableFile, BackupFile, &reason)) {
-            *failure = QStringLiteral("読めないファイル「%1」を「%2」として残せなかったので、"
-                                      "得点表を保存しませんでした（%3）。\n"
-                                      "得点表は画面のまま続けます。")
-                           .arg(TableFile, BackupFile, reason);
-            return false;
-        }
-    }
-
-    if (!saveFile(TableFile, bytes, &reason)) {
-        *failure = QStringLiteral("得点表をファイル「%1」に保存できませんでした（%2）。\n"
-                                  "得点表は画面のまま続けます。")
-                       .arg(TableFile, reason);
+bool HighScoreTable::enter(const QString &name, Integer points, QString *failure) {
+    QLockFile lock(LockFile);
+    lock.setStaleLockTime(StaleLockMs);
+    // A lock that cannot be made at all (a full disk, a folder that may not be written) cannot
+    // be made by another game either: the save goes on and says what fails.
+    if (!lock.tryLock(LockWaitMs) && lock.error() == QLockFile::LockFailedError) {
+        insert(name, points, placeAmong(points, scores()));
+        *failure = saveFailed(QStringLiteral("ほかのゲームが得点表を保存しています"));
         return false;
     }
-    return true;
+
+    // Another game in the folder may have filed entries since this table was read: the entry
+    // goes where its score belongs in the table as the file holds it now.
+    QByteArray bytes;
+    QString reason;
+    Table table;
+    const ReadResult found = readFilePrefix(TableFile, ReadWindow, &bytes, &reason);
+    const bool holdsTable = found == ReadResult::Ok && readTable(bytes, &table, &reason);
+    if (holdsTable)
+        for (int i = 0; i < Places; ++i)
+            setPlace(i, table.scores[i], table.names[i]);
+    const Integer slot = placeAmong(points, scores());
+    if (slot >= Places) {
+        emit changed();
+        *failure = QStringLiteral("得点表のファイル「%1」がほかで書き換えられていて、"
+                                  "この得点は四位までに入りませんでした。")
+                       .arg(TableFile);
+        return false;
+    }
+    insert(name, points, slot);
+    if (found == ReadResult::NotAFile) {
+        *failure = notKept(reason);
+        return false;
+    }
+
+    // A file that holds no table, or more than the table, is kept before it is replaced.
+    const bool keepOld = found == ReadResult::Failed ||
+                         (found == ReadResult::Ok && (!holdsTable || table.holdsMore));
+    switch (replaceFile(TableFile, line(), keepOld ? BackupFile : QString(), &reason)) {
+    case SaveResult::Saved:
+        return true;
+    case SaveResult::NotKept:
+        *failure = notKept(reason);
+        return false;
+    case SaveResult::Failed:
+        break;
+    }
+    *failure = saveFailed(reason);
+    return false;
+}
+
+void HighScoreTable::removeStaleTemporaryFiles() {
+    QLockFile lock(LockFile);
+    lock.setStaleLockTime(StaleLockMs);
+    // A game saving now holds the lock, and its temporary file is not stale.
+    if (lock.tryLock(0))
+        ::removeStaleTemporaryFiles(TableFile);
 }
 
 Integer placeAmong(Integer points, const QList<Integer> &shown) {

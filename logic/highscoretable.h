@@ -10,6 +10,9 @@
 inline const QString TableFile = QStringLiteral("hyo.txt");
 // Where an unreadable table file is kept before a save replaces it.
 inline const QString BackupFile = QStringLiteral("hyo.txt.bak");
+// Held by a save from reading the table file to replacing it, so that two games in one folder
+// never file over each other's entries.
+inline const QString LockFile = QStringLiteral("hyo.txt.lock");
 
 // The four best scores with their names, slot 0 the first place, kept in hyo.txt beside the
 // game: one line of Shift-JIS, a score and a quoted name four times. It says when it changed,
@@ -18,8 +21,8 @@ class HighScoreTable : public QObject {
     Q_OBJECT
 public:
     static constexpr int Places = 4;
-    // The longest name the table files; a longer one is cut here, and a file holding one is
-    // damaged.
+    // The longest name typed in the game that the table files; a longer one is cut. A name read
+    // from the file may be longer.
     static constexpr int MaxNameLength = 255;
 
     Integer points(int slot) const { return points_[slot]; }
@@ -42,18 +45,27 @@ public:
     // fourth drops out. The name is filed as fileableName() gives it.
     void insert(const QString &name, Integer points, Integer slot);
 
-    // The one line that save() writes.
+    // Files a new entry: under the folder's lock, reads the table as the file holds it now
+    // (another game may have saved since), inserts the entry where its score belongs, below
+    // every equal one, and saves. A file there that holds no table, or more than the table, is
+    // first kept as the backup file. False with the message that says why where the entry was
+    // not saved; the table then shows it all the same, unless it no longer enters.
+    bool enter(const QString &name, Integer points, QString *failure);
+    // The one line that a save writes.
     QByteArray line() const;
-    // Saves the table to the file. A damaged file there is first kept as the backup file. On
-    // failure returns false with the message that says why; the table stays as it is.
-    bool save(QString *failure) const;
+
+    // Removes what a save killed half-way left behind; for the start of the game.
+    void removeStaleTemporaryFiles();
 
 signals:
     void changed();
 
 private:
     void setName(int slot, const QString &name);
+    // A place as read from the file, the name in its bytes there.
+    void setPlace(int slot, Integer points, const QByteArray &filed);
     void empty();
+    QList<Integer> scores() const;
 
     Integer points_[Places] = {};
     QString names_[Places];

@@ -5,6 +5,8 @@ QString describe(RuntimeError::Code code) {
     switch (code) {
     case RuntimeError::Overflow:
         return QStringLiteral("オーバーフローしました。");
+    case RuntimeError::OutOfMemory:
+        return QStringLiteral("メモリが不足しています。");
     case RuntimeError::FileNotFound:
         return QStringLiteral("ファイルが見つかりません。");
     case RuntimeError::InputPastEnd:

@@ -6,7 +6,13 @@
 // A fault that no handler deals with: the application shows its message and ends.
 class RuntimeError : public std::runtime_error {
 public:
-    enum Code { Overflow = 6, FileNotFound = 53, InputPastEnd = 62, PathAccess = 75 };
+    enum Code {
+        Overflow = 6,
+        OutOfMemory = 7,
+        FileNotFound = 53,
+        InputPastEnd = 62,
+        PathAccess = 75
+    };
 
     explicit RuntimeError(Code code, const QString &detail = {});
 

@@ -1,9 +1,8 @@
 #include "logic/textfile.h"
 
+#include "logic/fields.h"
 #include "logic/runtimeerror.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <vector>
@@ -81,17 +80,15 @@ QByteArray toShiftJis(const QString &text, bool *ok) {
     return bytes;
 }
 
-InputFile::InputFile(const QString &name) {
-    // A pipe or a device is no text file, and opening a pipe would wait for a writer for ever.
-    const QFileInfo info(name);
-    if (info.exists() && !info.isFile())
-        throw RuntimeError(RuntimeError::FileNotFound,
-                           name + QStringLiteral(": 普通のファイルではありません"));
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        throw RuntimeError(RuntimeError::FileNotFound,
-                           name + QStringLiteral(": ") + file.errorString());
-    bytes_ = file.readAll();
+InputFile::InputFile(const QString &name, qsizetype maxBytes) {
+    QString reason;
+    // One byte past the bound tells a file that holds more.
+    if (readFilePrefix(name, maxBytes + 1, &bytes_, &reason) != ReadResult::Ok)
+        throw RuntimeError(RuntimeError::FileNotFound, name + QStringLiteral(": ") + reason);
+    if (bytes_.size() > maxBytes) {
+        bytes_.clear();
+        throw RuntimeError(RuntimeError::OutOfMemory, name);
+    }
 }
 
 QString InputFile::readChar() {

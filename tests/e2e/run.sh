@@ -24,17 +24,35 @@ results=$PWD # where a failing case leaves its screenshot
 
 work=$GARUTORAN_E2E_WORK
 play=$work/play
+
+# The cases on a file system of their own mount it over the play folder in a private mount
+# namespace, which the game inherits: as root, or as a user who may make a user namespace.
+case $case_name in
+full-disk | damaged-table-no-room)
+    if [ -z "${GARUTORAN_E2E_PRIVATE:-}" ]; then
+        export GARUTORAN_E2E_PRIVATE=1
+        if [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then
+            exec unshare -m "$0" "$@"
+        elif unshare --user --map-root-user -m true 2>/dev/null; then
+            exec unshare --user --map-root-user -m "$0" "$@"
+        fi
+        echo "cannot make a mount namespace here" >&2
+        exit 77
+    fi
+    ;;
+esac
+
 mkdir "$play"
 cp "$assets/ガルトラン.txt" "$assets/bakyun.wav" "$assets/po.wav" "$play/"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 unset QT_QPA_PLATFORM
 
-xvfb= game_pid= recorders=() sound_servers=()
+xvfbs=() game_pid= second_pid= recorders=() sound_servers=()
 cleanup() {
-    [ -z "$game_pid" ] || kill "$game_pid" 2>/dev/null || true
+    for g in $game_pid $second_pid; do kill "$g" 2>/dev/null || true; done
     for r in "${recorders[@]}"; do kill "$r" 2>/dev/null || true; done
     for s in "${sound_servers[@]}"; do kill "$s" 2>/dev/null || true; done
-    [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+    for x in "${xvfbs[@]}"; do kill "$x" 2>/dev/null || true; done
     wait 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -47,6 +65,7 @@ fail() {
     fi
     echo "--- the game's output:" >&2
     cat "$work/game.log" >&2 || true
+    [ -z "$second_pid" ] || { echo "--- the second game's output:" >&2; cat "$work/game2.log" >&2; }
     exit 1
 }
 
@@ -54,9 +73,9 @@ ui() { /usr/bin/python3 "$here/ui.py" "$@" || fail "ui.py $*"; }
 
 # Xvfb on the first free display of the range; ours once its lock file names our server.
 start_x() {
-    local n tries
+    local n tries xvfb
     for tries in $(seq 60); do
-        for n in ${GARUTORAN_E2E_DISPLAYS:-45 46 47 48 49}; do
+        for n in ${GARUTORAN_E2E_DISPLAYS:-$(seq 45 54)}; do
             Xvfb ":$n" -screen 0 "$screen" -nolisten tcp >"$work/xvfb.log" 2>&1 &
             xvfb=$!
             for _ in $(seq 50); do
@@ -64,13 +83,13 @@ start_x() {
                 if [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock")" = "$xvfb" ] &&
                     xdpyinfo -display ":$n" >/dev/null 2>&1; then
                     export DISPLAY=:$n
+                    xvfbs+=("$xvfb")
                     return
                 fi
                 sleep 0.1
             done
             kill "$xvfb" 2>/dev/null || true
             wait "$xvfb" 2>/dev/null || true
-            xvfb=
         done
         sleep 1
     done
@@ -158,6 +177,24 @@ main_window() {
 start_game() {
     (cd "$play" && exec "$@" "$game") >"$work/game.log" 2>&1 &
     game_pid=$!
+    export GARUTORAN_E2E_PID=$game_pid
+}
+
+# A second game in the same play folder, on an X server of its own so that the two games'
+# windows, which open at the same places, never cover each other.
+start_second_game() {
+    local first=$DISPLAY
+    start_x
+    second_display=$DISPLAY
+    export DISPLAY=$first
+    (cd "$play" && DISPLAY=$second_display exec "$game") >"$work/game2.log" 2>&1 &
+    second_pid=$!
+}
+
+# Runs a command of this script on the second game.
+as_second() {
+    local -x DISPLAY=$second_display GARUTORAN_E2E_PID=$second_pid
+    "$@"
 }
 
 running() { kill -0 "$game_pid" 2>/dev/null || fail "the game is no longer running"; }
@@ -203,21 +240,26 @@ play_and_hit() {
 
 enter_name() {
     expect_message "第 $1位です。名前を入力して下さい。"
-    ui type 最高得点登録 "$2"
+    enter_name_and_ok "$2"
+}
+
+enter_name_and_ok() {
+    ui type 最高得点登録 "$1"
     ui click ＯＫ 最高得点登録
 }
 
 # Ends the game from its menu; a sanitized build reports what it found at this exit.
 quit() {
+    local pid=$GARUTORAN_E2E_PID
     ui click 'ゲーム(G)' main
     ui click 'また会いましょう(X)' main
     for _ in $(seq 300); do
-        kill -0 "$game_pid" 2>/dev/null || break
+        kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
     local status=0
-    wait "$game_pid" || status=$?
-    game_pid=
+    wait "$pid" || status=$?
+    if [ "$pid" = "$game_pid" ]; then game_pid=; else second_pid=; fi
     [ "$status" -eq 0 ] || fail "the game ended with status $status"
 }
 
@@ -226,6 +268,36 @@ sjis() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
 # Room for the main window at twice the size.
 screen=1024x768x24
 [ "$case_name" != scale-2 ] || screen=1600x1200x24
+# The play folder on a file system of its own, of the size given, seeded as before.
+play_on_tmpfs() {
+    mount -t tmpfs -o "size=$1" tmpfs "$play"
+    cp "$assets/ガルトラン.txt" "$assets/bakyun.wav" "$assets/po.wav" "$play/"
+}
+
+# Fills the play folder's disk, then frees the bytes given again.
+fill_disk() {
+    head -c 1G /dev/zero >"$play/filler" 2>/dev/null || true
+    truncate -s "-${1:-0}" "$play/filler"
+}
+
+# Bytes that hold no table: binary garbage with NUL bytes, Shift-JIS lead bytes and line ends.
+garbage() {
+    /usr/bin/python3 -c '
+import sys
+x = 12345
+for _ in range(int(sys.argv[1])):
+    x = (x * 1103515245 + 12345) & 0xFFFFFFFF
+    sys.stdout.buffer.write(bytes([x >> 24]))' "$1"
+}
+
+# Plays a game that misses and scores 0, announced at the place given.
+miss() {
+    ui click はじめ main
+    ui shoot-range
+    expect_message "得点は 0てんです。"
+    expect_message "第 $1位です。名前を入力して下さい。"
+}
+
 start_x
 cd "$work"
 
@@ -256,13 +328,7 @@ truncated-table | garbage-table)
         head -c 11 "$assets/hyo.txt" >bad # the second field cut inside a two-byte character
         reason='2 番目の項目の名前が「"」で閉じられていません。'
     else
-        # Binary garbage that holds NUL bytes, Shift-JIS lead bytes and line ends alike.
-        /usr/bin/python3 -c '
-import sys
-x = 12345
-for _ in range(4096):
-    x = (x * 1103515245 + 12345) & 0xFFFFFFFF
-    sys.stdout.buffer.write(bytes([x >> 24]))' >bad
+        garbage 4096 >bad
         reason=
     fi
     cp bad "$play/hyo.txt"
@@ -494,6 +560,95 @@ with wave.open(sys.argv[1], "wb") as w:
     echo "heard whole: ${got# }"
     # With a sound device a start prints nothing.
     [ ! -s "$work/game.log" ] || fail "the game printed: $(cat "$work/game.log")"
+    ;;
+full-disk)
+    # A save onto a full disk says why, in the message of a failed save; hyo.txt stays as it
+    # was and no temporary file is left beside it.
+    play_on_tmpfs 64k
+    printf '5,"A",3,"B",1,"C",-1,"D"\r\n' >table
+    cp table "$play/hyo.txt"
+    start_game
+    pass_title
+    expect_board "一位| 5|A|二位| 3|B|三位| 1|C|四位|-1|D"
+    fill_disk
+    miss 4
+    ui type 最高得点登録 FULL
+    ui click ＯＫ 最高得点登録
+    got=$(ui message)
+    [[ $got =~ ^得点表をファイル「hyo.txt」に保存できませんでした（ディスクの空きが足りないか、資源が足りません:\ .+）。$'\n'得点表は画面のまま続けます。$ ]] ||
+        fail "unexpected message [$got]"
+    ui ok
+    expect_board "一位| 5|A|二位| 3|B|三位| 1|C|四位| 0|FULL"
+    expect_file hyo.txt table
+    expect_files "bakyun.wav filler hyo.txt po.wav ガルトラン.txt"
+    running
+    quit
+    ;;
+damaged-table-no-room)
+    # A damaged table on a disk with less room than the file takes: the first entry keeps the
+    # whole file as hyo.txt.bak and replaces it.
+    play_on_tmpfs 128k
+    garbage 16384 >bad
+    cp bad "$play/hyo.txt"
+    start_game
+    pass_title
+    got=$(ui message)
+    [[ $got == 得点表のファイル「hyo.txt」を読み込めませんでした。* ]] || fail "unexpected message [$got]"
+    ui ok
+    fill_disk 8K
+    free=$(df --output=avail -B1 "$play" | tail -n 1)
+    [ "$free" -lt 16384 ] || fail "$free bytes free: room for a copy"
+    points=$(play_and_hit)
+    enter_name 1 KEPT
+    expect_board "一位| $points|KEPT|二位| 0||三位| 0||四位| 0|"
+    [ -z "$(ui windows | grep alert)" ] || fail "a message box is open: $(ui message)"
+    printf '%s,"KEPT",0,"",0,"",0,""\r\n' "$points" >want
+    expect_file hyo.txt want
+    expect_file hyo.txt.bak bad
+    expect_files "bakyun.wav filler hyo.txt hyo.txt.bak po.wav ガルトラン.txt"
+    quit
+    ;;
+two-games)
+    # Two games in one folder, each with its name window open on the same table: the second to
+    # press OK files its entry where its score belongs among the first one's, and its board
+    # shows both.
+    printf '%s\r\n' '-1,"A",-2,"B",-3,"C",-4,"D"' >"$play/hyo.txt"
+    start_game
+    pass_title
+    start_second_game
+    as_second pass_title
+    miss 1
+    ui type 最高得点登録 ONE
+    as_second miss 1
+    as_second enter_name_and_ok TWO
+    as_second expect_board "一位| 0|TWO|二位|-1|A|三位|-2|B|四位|-3|C"
+    printf '%s\r\n' '0,"TWO",-1,"A",-2,"B",-3,"C"' >want
+    expect_file hyo.txt want
+    ui click ＯＫ 最高得点登録
+    expect_board "一位| 0|TWO|二位| 0|ONE|三位|-1|A|四位|-2|B"
+    printf '%s\r\n' '0,"TWO",0,"ONE",-1,"A",-2,"B"' >want
+    expect_file hyo.txt want
+    expect_files "bakyun.wav hyo.txt po.wav ガルトラン.txt"
+    as_second quit
+    quit
+    ;;
+fifo-at-ok)
+    # A pipe that takes hyo.txt's place while the name window is open: OK says the table was
+    # not saved, at once, and leaves the pipe alone.
+    printf '5,"A",3,"B",1,"C",-1,"D"\r\n' >"$play/hyo.txt"
+    start_game
+    pass_title
+    miss 4
+    ui type 最高得点登録 PIPE
+    rm "$play/hyo.txt"
+    mkfifo "$play/hyo.txt"
+    ui click ＯＫ 最高得点登録
+    expect_message $'読めないファイル「hyo.txt」を「hyo.txt.bak」として残せなかったので、得点表を保存しませんでした（普通のファイルではありません）。\n得点表は画面のまま続けます。'
+    expect_board "一位| 5|A|二位| 3|B|三位| 1|C|四位| 0|PIPE"
+    [ -p "$play/hyo.txt" ] || fail "hyo.txt is no longer the pipe"
+    expect_files "bakyun.wav hyo.txt po.wav ガルトラン.txt"
+    running
+    quit
     ;;
 *)
     fail "no such case"

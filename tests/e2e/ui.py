@@ -21,10 +21,13 @@ SCALE = float(os.environ.get("QT_SCALE_FACTOR", "1"))
 
 
 def app():
+    # With two games running, GARUTORAN_E2E_PID says which one is meant.
+    pid = int(os.environ.get("GARUTORAN_E2E_PID") or 0)
     desktop = Atspi.get_desktop(0)
     for i in range(desktop.get_child_count()):
         child = desktop.get_child_at_index(i)
-        if child is not None and child.get_name() == APP:
+        if child is not None and child.get_name() == APP and (
+                not pid or child.get_process_id() == pid):
             # Without the cache every look is fresh: windows come and go between two looks.
             child.set_cache_mask(Atspi.Cache.NONE)
             return child

@@ -182,6 +182,9 @@ void TestHelp::anUnreadableFileIsToldAndOpensNoWindow_data() {
     QTest::newRow("not readable") << "locked" << QStringLiteral("許可がありません");
     QTest::newRow("a named pipe of that name")
         << "pipe" << QStringLiteral("普通のファイルではありません");
+    QTest::newRow("larger than any help text")
+        << "large"
+        << QStringLiteral("ファイルが大きすぎて表示できません（4194304 バイトまでです）。");
 }
 
 // A help file that cannot be read is told in a message naming it and saying why; no help
@@ -192,6 +195,9 @@ void TestHelp::anUnreadableFileIsToldAndOpensNoWindow() {
 
     if (kind == "folder") {
         QVERIFY(QDir().mkdir(HelpFile));
+    } else if (kind == "large") {
+        QFile file(HelpFile);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize((4 << 20) + 1));
     } else if (kind == "locked") {
         folder->write(HelpFile, "text");
         QFile::setPermissions(HelpFile, {});

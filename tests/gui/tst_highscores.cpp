@@ -158,6 +158,44 @@ private slots:
         QCOMPARE(folder->read(TableFile), QByteArray("100,\"CLR\",10,\"A\",8,\"B\",6,\"C\"\r\n"));
     }
 
+    void afterTheFileChangedOkFilesTheEntryWhereItsScoreBelongs() {
+        // Another game saves while the name window is open, and Clear shows its table: OK files
+        // the entry where its score belongs there, not at the place announced before.
+        open("10,\"A\",8,\"B\",6,\"C\",4,\"D\"\r\n");
+        play(50);
+        QCOMPARE(messages().last(), QStringLiteral("第 1位です。名前を入力して下さい。"));
+        NameEntryWindow *entry = NameEntryWindow::current();
+        QVERIFY(entry);
+        folder->write(TableFile, "90,\"X\",80,\"Y\",70,\"Z\",0,\"W\"\r\n");
+        QTest::mouseClick(window->clearButton, Qt::LeftButton);
+        QCOMPARE(boardScores(), (QStringList{" 90", " 80", " 70", " 0"}));
+
+        QTest::keyClicks(entry->nameBox, "LATE");
+        QTest::mouseClick(entry->okButton, Qt::LeftButton);
+        QCOMPARE(boardScores(), (QStringList{" 90", " 80", " 70", " 50"}));
+        QCOMPARE(boardNames(), (QStringList{"X", "Y", "Z", "LATE"}));
+        QCOMPARE(folder->read(TableFile), QByteArray("90,\"X\",80,\"Y\",70,\"Z\",50,\"LATE\"\r\n"));
+    }
+
+    void aNameTooLongForItsBoxEndsInAnEllipsisAndIsSavedWhole() {
+        // A hand-written name wider than its box is cut short on the board with an ellipsis;
+        // the file keeps it byte for byte.
+        const QByteArray name(300, 'W');
+        open("90,\"" + name + "\",80,\"B\",70,\"C\",60,\"D\"\r\n");
+        QCOMPARE(messages(), QStringList());
+        const QLabel *shown = window->board->names[0];
+        QVERIFY2(shown->text().endsWith(u'…'), qPrintable(shown->text()));
+        QVERIFY(QString::fromLatin1(name).startsWith(shown->text().chopped(1)));
+        QVERIFY(shown->fontMetrics().horizontalAdvance(shown->text()) <=
+                shown->contentsRect().width());
+
+        play(65);
+        QTest::keyClicks(NameEntryWindow::current()->nameBox, "E");
+        QTest::mouseClick(NameEntryWindow::current()->okButton, Qt::LeftButton);
+        QCOMPARE(folder->read(TableFile), "90,\"" + name + "\",80,\"B\",70,\"C\",65,\"E\"\r\n");
+        QCOMPARE(boardNames().mid(1), (QStringList{"B", "C", "E"}));
+    }
+
     void aDamagedFileIsToldWhenTheWindowLoads() {
         // The main window still opens on a damaged file, with an empty board and the reason.
         open("90,\"A\",x\r\n");

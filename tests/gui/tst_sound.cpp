@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QtEndian>
 #include <unistd.h>
 
 namespace {
@@ -16,6 +17,18 @@ bool played(SoundPlayer &player, const QString &name) {
     if (!spy.wait(10000))
         return false;
     return spy.first().at(0).toString() == name && spy.first().at(1).toBool();
+}
+
+// The shipped pop-up sound with its header claiming the bytes given, for the file and its data.
+QByteArray claiming(quint32 bytes) {
+    QFile file(QStringLiteral(GARUTORAN_ASSETS "/po.wav"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray wave = file.readAll();
+    const qsizetype data = wave.indexOf("data");
+    qToLittleEndian<quint32>(bytes + 36, wave.data() + 4);
+    qToLittleEndian<quint32>(bytes, wave.data() + data + 4);
+    return wave;
 }
 
 QStringList cachedSamples(const SoundServer &server) {
@@ -35,6 +48,8 @@ private slots:
     void aFileThatHoldsNoSoundPlaysNothing_data();
     void aFileThatHoldsNoSoundPlaysNothing();
     void withNoServerAndNoDeviceTheGameSaysSoOnceAndPlaysOn();
+    void aHeaderTellsTheBytesItClaims_data();
+    void aHeaderTellsTheBytesItClaims();
 };
 
 void TestSound::theSoundsGoIntoTheServersCacheOnce() {
@@ -65,6 +80,7 @@ void TestSound::aFileThatHoldsNoSoundPlaysNothing_data() {
     // The server's cache outlives the game: the sound the file held before must not play.
     QTest::newRow("a good sound that broke since") << QByteArray("broken") << true;
     QTest::newRow("larger than a sound of the game") << QByteArray(17 << 20, 'x') << false;
+    QTest::newRow("a header that claims 2 GB") << claiming(0x7ffffff0) << false;
 }
 
 void TestSound::aFileThatHoldsNoSoundPlaysNothing() {
@@ -115,6 +131,27 @@ void TestSound::withNoServerAndNoDeviceTheGameSaysSoOnceAndPlaysOn() {
     QVERIFY2(lines[0].startsWith(u"garutoran: no sound server or sound device"_qs) &&
                  lines[0].endsWith(u"playing without sound"_qs),
              qPrintable(lines[0]));
+}
+
+void TestSound::aHeaderTellsTheBytesItClaims_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<qint64>("claimed");
+    QFile shipped(QStringLiteral(GARUTORAN_ASSETS "/po.wav"));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    const QByteArray wave = shipped.readAll();
+    QTest::newRow("the shipped pop-up sound") << wave << qint64(wave.size() - 8);
+    QTest::newRow("a data chunk claiming 20 MiB") << claiming(20 << 20) << qint64((20 << 20) + 36);
+    QTest::newRow("a header claiming 4 GB") << claiming(0xffffffdb) << qint64(0xffffffff);
+    QTest::newRow("cut short in its header") << wave.left(20) << qint64(wave.size() - 8);
+    QTest::newRow("no WAV") << QByteArray("OggS and more") << qint64(0);
+}
+
+void TestSound::aHeaderTellsTheBytesItClaims() {
+    // What the header says it holds, whatever the file holds: the player refuses a file whose
+    // header claims more than a sound of the game, before the server sees it.
+    QFETCH(QByteArray, file);
+    QFETCH(qint64, claimed);
+    QCOMPARE(claimedSoundBytes(file), claimed);
 }
 
 QTEST_GUILESS_MAIN(TestSound)

@@ -7,10 +7,17 @@
 #include "playfolder.h"
 
 #include <QDir>
+#include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <clocale>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 // A table read from a file of these places.
@@ -72,6 +79,20 @@ private slots:
     void aDamagedFileIsKeptAsBackupBeforeASaveReplacesIt();
     void aValidFileIsReplacedWithoutBackup();
     void aSaveThatCannotKeepTheDamagedFileLeavesItAlone();
+    void aFileHoldingMoreThanTheTableIsKeptBeforeTheFirstSave_data();
+    void aFileHoldingMoreThanTheTableIsKeptBeforeTheFirstSave();
+
+    void anEntryGoesWhereItsScoreBelongsInTheFileAsItIsNow_data();
+    void anEntryGoesWhereItsScoreBelongsInTheFileAsItIsNow();
+    void aSaveWaitsWhileAnotherGameSaves();
+    void aLockLeftByAKilledGameIsTakenOver();
+    void onlyTheGamesOwnStaleTemporaryFilesAreRemoved();
+
+    void aPipeOrADeviceIsNeitherReadNorReplaced_data();
+    void aPipeOrADeviceIsNeitherReadNorReplaced();
+    void throughALinkTheFileItNamesIsReadAndReplaced();
+    void aFolderThatTakesNoNewFileGetsTheTableRewrittenInPlace_data();
+    void aFolderThatTakesNoNewFileGetsTheTableRewrittenInPlace();
 
     void saveWritesTheExactBytes_data();
     void saveWritesTheExactBytes();
@@ -208,6 +229,12 @@ void TestHighScoreTable::loadReadsEveryFormToTheSameTable_data() {
         << QStringList{QStringLiteral("A 1"), "B", "C", "D"};
     QTest::newRow("a table followed by a 10 MB line")
         << ShippedLike + QByteArray(10 << 20, 'x') << p << n;
+    QTest::newRow("a name longer than a typed one may be")
+        << "90,\"" + QByteArray(300, 'n') + "\",80,\"B\",70,\"C\",60,\"D\"" << p
+        << QStringList{QString(300, u'n'), "B", "C", "D"};
+    QTest::newRow("a name of half a megabyte")
+        << "90,\"A\",80,\"B\",70,\"C\",60,\"" + QByteArray(1 << 19, 'n') + '"' << p
+        << QStringList{"A", "B", "C", QString(1 << 19, u'n')};
 }
 
 void TestHighScoreTable::loadReadsEveryFormToTheSameTable() {
@@ -249,9 +276,10 @@ void TestHighScoreTable::aMissingFileGivesAnEmptyTableAndTheFirstSaveCreatesIt()
     QVERIFY(!QFile::exists(folder.path(TableFile)));
 
     QString failure;
-    QVERIFY(table.save(&failure));
-    QCOMPARE(folder.read(TableFile), QByteArray("0,\"\",0,\"\",0,\"\",0,\"\"\r\n"));
-    QCOMPARE(QDir(folder.path(".")).entryList(QDir::Files), QStringList{TableFile});
+    QVERIFY2(table.enter(QStringLiteral("A"), 5, &failure), qPrintable(failure));
+    QCOMPARE(folder.read(TableFile), QByteArray("5,\"A\",0,\"\",0,\"\",0,\"\"\r\n"));
+    // Neither the lock nor the temporary file stays.
+    QCOMPARE(folder.files(), QStringList{TableFile});
 }
 
 void TestHighScoreTable::aDamagedFileSaysWhyAndGivesAnEmptyTable_data() {
@@ -302,9 +330,6 @@ void TestHighScoreTable::aDamagedFileSaysWhyAndGivesAnEmptyTable_data() {
     QTest::newRow("a lone lead byte in an unclosed quote at the end")
         << QByteArray("90,\"A\",80,\"B\",70,\"C\",60,\"\x82")
         << QStringLiteral("8 番目の項目の名前が「\"」で閉じられていません");
-    QTest::newRow("a name too long")
-        << "90,\"" + QByteArray(256, 'n') + "\",80,\"B\",70,\"C\",60,\"D\""
-        << QStringLiteral("2 番目の項目の名前が 255 文字を超えています");
     QTest::newRow("NUL bytes") << QByteArray(64, '\0') << QStringLiteral("1 番目の項目「");
     QByteArray garbage;
     quint32 x = 12345;
@@ -353,9 +378,8 @@ void TestHighScoreTable::aFolderInPlaceOfTheFileSaysWhy() {
     QVERIFY2(message.contains(QStringLiteral("ファイルを開けません")), qPrintable(message));
     QCOMPARE(pointsOf(table), (QList<int>{0, 0, 0, 0}));
 
-    table.insert(QStringLiteral("A"), 50, 0);
     QString failure;
-    QVERIFY(!table.save(&failure));
+    QVERIFY(!table.enter(QStringLiteral("A"), 50, &failure));
     QVERIFY2(failure.contains(QStringLiteral("得点表を保存しませんでした")), qPrintable(failure));
     QVERIFY(QFileInfo(folder.path(TableFile)).isDir());
     QCOMPARE(int(table.points(0)), 50);
@@ -412,9 +436,8 @@ void TestHighScoreTable::aDamagedFileIsKeptAsBackupBeforeASaveReplacesIt() {
     folder.write(BackupFile, "an older backup");
     QVERIFY(!table.load().isEmpty());
 
-    table.insert(QStringLiteral("NEW"), 42, 0);
     QString failure;
-    QVERIFY2(table.save(&failure), qPrintable(failure));
+    QVERIFY2(table.enter(QStringLiteral("NEW"), 42, &failure), qPrintable(failure));
     QCOMPARE(folder.read(BackupFile), damaged);
     QCOMPARE(folder.read(TableFile), QByteArray("42,\"NEW\",0,\"\",0,\"\",0,\"\"\r\n"));
 }
@@ -424,9 +447,8 @@ void TestHighScoreTable::aValidFileIsReplacedWithoutBackup() {
     PlayFolder folder;
     folder.write(TableFile, ShippedLike);
     QCOMPARE(table.load(), QString());
-    table.insert(QStringLiteral("E"), 65, 3);
     QString failure;
-    QVERIFY(table.save(&failure));
+    QVERIFY(table.enter(QStringLiteral("E"), 65, &failure));
     QCOMPARE(folder.read(TableFile), QByteArray("90,\"A\",80,\"B\",70,\"C\",65,\"E\"\r\n"));
     QVERIFY(!QFile::exists(folder.path(BackupFile)));
 }
@@ -438,14 +460,321 @@ void TestHighScoreTable::aSaveThatCannotKeepTheDamagedFileLeavesItAlone() {
     folder.write(TableFile, "garbage");
     QDir(folder.path(".")).mkdir(BackupFile);
     table.load();
-    table.insert(QStringLiteral("E"), 65, 0);
     QString failure;
-    QVERIFY(!table.save(&failure));
+    QVERIFY(!table.enter(QStringLiteral("E"), 65, &failure));
     QVERIFY2(failure.startsWith(QStringLiteral("読めないファイル「hyo.txt」を「hyo.txt.bak」として"
                                                "残せなかったので、得点表を保存しませんでした")),
              qPrintable(failure));
     QCOMPARE(folder.read(TableFile), QByteArray("garbage"));
     QCOMPARE(int(table.points(0)), 65);
+}
+
+void TestHighScoreTable::aFileHoldingMoreThanTheTableIsKeptBeforeTheFirstSave_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("a fifth place")
+        << QByteArray("90,\"A\",80,\"B\",70,\"C\",60,\"D\",50,\"E\"\r\n") << true;
+    QTest::newRow("notes on a second line") << ShippedLike + "notes\r\n" << true;
+    QTest::newRow("text after a closing quote")
+        << QByteArray("90,\"A\" (me),80,\"B\",70,\"C\",60,\"D\"\r\n") << true;
+    QTest::newRow("more than the read window") << ShippedLike + QByteArray(2 << 20, ' ') << true;
+    QTest::newRow("the line the game writes") << ShippedLike << false;
+    QTest::newRow("eight lines, then blank ones")
+        << QByteArray("90\n\"A\"\n80\n\"B\"\n70\n\"C\"\n60\n\"D\"\n \r\n\n  ") << false;
+}
+
+void TestHighScoreTable::aFileHoldingMoreThanTheTableIsKeptBeforeTheFirstSave() {
+    // A table with more in its file than a save writes back loads without a message, and the
+    // first save keeps the file whole as hyo.txt.bak; a later one leaves that backup alone.
+    QFETCH(QByteArray, file);
+    QFETCH(bool, kept);
+    PlayFolder folder;
+    folder.write(TableFile, file);
+    QCOMPARE(table.load(), QString());
+    QString failure;
+    QVERIFY2(table.enter(QStringLiteral("E"), 65, &failure), qPrintable(failure));
+    QCOMPARE(folder.read(TableFile), QByteArray("90,\"A\",80,\"B\",70,\"C\",65,\"E\"\r\n"));
+    QCOMPARE(QFile::exists(folder.path(BackupFile)), kept);
+    if (kept)
+        QCOMPARE(folder.read(BackupFile), file);
+    QVERIFY2(table.enter(QStringLiteral("F"), 75, &failure), qPrintable(failure));
+    if (kept)
+        QCOMPARE(folder.read(BackupFile), file);
+    QCOMPARE(folder.files(), (kept ? QStringList{TableFile, BackupFile} : QStringList{TableFile}));
+}
+
+void TestHighScoreTable::anEntryGoesWhereItsScoreBelongsInTheFileAsItIsNow_data() {
+    QTest::addColumn<QByteArray>("now");   // the file when OK is pressed
+    QTest::addColumn<QByteArray>("saved"); // the file after, or null where OK saves nothing
+    QTest::newRow("as it was read")
+        << ShippedLike << QByteArray("90,\"A\",80,\"B\",75,\"E\",70,\"C\"\r\n");
+    QTest::newRow("another game filed a higher score")
+        << QByteArray("95,\"X\",90,\"A\",80,\"B\",70,\"C\"\r\n")
+        << QByteArray("95,\"X\",90,\"A\",80,\"B\",75,\"E\"\r\n");
+    QTest::newRow("another game filed the same score")
+        << QByteArray("90,\"A\",80,\"B\",75,\"X\",70,\"C\"\r\n")
+        << QByteArray("90,\"A\",80,\"B\",75,\"X\",75,\"E\"\r\n");
+    QTest::newRow("edited to lower scores") << QByteArray("9,\"X\",8,\"Y\",7,\"Z\",6,\"W\"\r\n")
+                                            << QByteArray("75,\"E\",9,\"X\",8,\"Y\",7,\"Z\"\r\n");
+    QTest::newRow("four better scores since")
+        << QByteArray("99,\"W\",98,\"X\",97,\"Y\",96,\"Z\"\r\n") << QByteArray();
+}
+
+void TestHighScoreTable::anEntryGoesWhereItsScoreBelongsInTheFileAsItIsNow() {
+    // The file may have changed since the table was read (another game saved, a hand edit): the
+    // entry goes where its score belongs in the table the file holds now, below every equal
+    // one, and the board shows that table. One that no longer enters is told so.
+    QFETCH(QByteArray, now);
+    QFETCH(QByteArray, saved);
+    PlayFolder folder;
+    folder.write(TableFile, ShippedLike);
+    QCOMPARE(table.load(), QString());
+    folder.write(TableFile, now);
+    QSignalSpy changed(&table, &HighScoreTable::changed);
+
+    QString failure;
+    const bool entered = table.enter(QStringLiteral("E"), 75, &failure);
+
+    QCOMPARE(entered, !saved.isNull());
+    if (saved.isNull()) {
+        QVERIFY2(failure.contains(QStringLiteral("四位までに入りませんでした")),
+                 qPrintable(failure));
+        saved = now;
+    }
+    QCOMPARE(folder.read(TableFile), saved);
+    QVERIFY(changed.count() >= 1);
+    HighScoreTable file;
+    QCOMPARE(file.load(), QString());
+    QCOMPARE(pointsOf(table), pointsOf(file));
+    QCOMPARE(namesOf(table), namesOf(file));
+}
+
+namespace {
+// Forks a process that runs the call and ends without unwinding (its copy of the test's
+// folders must not be removed); returns its process id.
+template <typename Call> pid_t forkProcess(Call call) {
+    const pid_t child = fork();
+    if (child == 0) {
+        call();
+        _exit(0);
+    }
+    return child;
+}
+
+int waitFor(pid_t child) {
+    int status = -1;
+    waitpid(child, &status, 0);
+    return status;
+}
+} // namespace
+
+void TestHighScoreTable::aSaveWaitsWhileAnotherGameSaves() {
+    // Another game holds the folder's lock while it saves: this save waits for it, then reads
+    // the file afresh and files its entry among the other game's.
+    PlayFolder folder;
+    folder.write(TableFile, ShippedLike);
+    QCOMPARE(table.load(), QString());
+    int holding[2];
+    QVERIFY(pipe(holding) == 0);
+    const pid_t other = forkProcess([&] {
+        QLockFile lock(LockFile);
+        if (!lock.lock())
+            _exit(1);
+        const char held = 'L';
+        if (write(holding[1], &held, 1) != 1)
+            _exit(1);
+        QThread::msleep(500); // the save below starts meanwhile
+        folder.write(TableFile, "95,\"OTHER\",90,\"A\",80,\"B\",70,\"C\"\r\n");
+    });
+    QVERIFY(other > 0);
+    char held = 0;
+    QCOMPARE(read(holding[0], &held, 1), ssize_t(1));
+    close(holding[0]);
+    close(holding[1]);
+
+    QString failure;
+    const bool entered = table.enter(QStringLiteral("E"), 75, &failure);
+    QCOMPARE(waitFor(other), 0);
+    QVERIFY2(entered, qPrintable(failure));
+    QCOMPARE(folder.read(TableFile), QByteArray("95,\"OTHER\",90,\"A\",80,\"B\",75,\"E\"\r\n"));
+}
+
+void TestHighScoreTable::aLockLeftByAKilledGameIsTakenOver() {
+    // A game killed while it saved leaves its lock behind: the next save takes it over at once
+    // and removes it when done.
+    PlayFolder folder;
+    folder.write(TableFile, ShippedLike);
+    QCOMPARE(table.load(), QString());
+    const pid_t killed = forkProcess([] {
+        auto *lock = new QLockFile(LockFile); // never unlocked
+        if (!lock->lock())
+            _exit(1);
+    });
+    QCOMPARE(waitFor(killed), 0);
+    QVERIFY(QFile::exists(folder.path(LockFile)));
+
+    QString failure;
+    QVERIFY2(table.enter(QStringLiteral("E"), 75, &failure), qPrintable(failure));
+    QCOMPARE(folder.read(TableFile), QByteArray("90,\"A\",80,\"B\",75,\"E\",70,\"C\"\r\n"));
+    QCOMPARE(folder.files(), QStringList{TableFile});
+}
+
+void TestHighScoreTable::onlyTheGamesOwnStaleTemporaryFilesAreRemoved() {
+    // What a save killed half-way left behind goes at the next start, but not while another
+    // game is saving, and never a file of the player's that looks alike.
+    PlayFolder folder;
+    const QStringList players = {QStringLiteral(".hyo.txt.Ab-123"),
+                                 QStringLiteral(".hyo.txt.AbC12"), QStringLiteral("hyo.txt.backup"),
+                                 BackupFile};
+    for (const QString &name : players + QStringList{QStringLiteral(".hyo.txt.AbC123")})
+        folder.write(name, ShippedLike);
+    {
+        QLockFile saving(LockFile);
+        QVERIFY(saving.lock());
+        table.removeStaleTemporaryFiles();
+        QVERIFY(QFile::exists(folder.path(QStringLiteral(".hyo.txt.AbC123"))));
+    }
+    table.removeStaleTemporaryFiles();
+    QCOMPARE(folder.files(), players);
+}
+
+void TestHighScoreTable::aPipeOrADeviceIsNeitherReadNorReplaced_data() {
+    QTest::addColumn<bool>("device"); // a device node, else a pipe
+    QTest::addColumn<bool>("linked"); // hyo.txt is a symbolic link to it
+    QTest::newRow("a pipe") << false << false;
+    QTest::newRow("a link to a pipe") << false << true;
+    QTest::newRow("a device") << true << false;
+    QTest::newRow("a link to a device") << true << true;
+}
+
+void TestHighScoreTable::aPipeOrADeviceIsNeitherReadNorReplaced() {
+    // A pipe never holds the game up, and neither a pipe nor a device is replaced or kept: the
+    // load and the save say it is no regular file, and the board keeps the entry.
+    QFETCH(bool, device);
+    QFETCH(bool, linked);
+    PlayFolder folder;
+    const QString node = linked ? QStringLiteral("node") : TableFile;
+    const QByteArray nodePath = QFile::encodeName(folder.path(node));
+    if (device) {
+        // The numbers of /dev/null, made inside the folder: a fault here harms nothing else.
+        if (mknod(nodePath.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("no device node can be made here");
+        const int fd = open(nodePath.constData(), O_RDONLY);
+        if (fd < 0)
+            QSKIP("device nodes cannot be opened here");
+        close(fd);
+    } else {
+        QVERIFY(mkfifo(nodePath.constData(), 0666) == 0);
+    }
+    if (linked)
+        QVERIFY(QFile::link(node, folder.path(TableFile)));
+
+    const QString message = table.load();
+    QVERIFY2(message.contains(QStringLiteral("普通のファイルではありません")), qPrintable(message));
+    QString failure;
+    QVERIFY(!table.enter(QStringLiteral("E"), 50, &failure));
+    QVERIFY2(failure.contains(
+                 QStringLiteral("得点表を保存しませんでした（普通のファイルではありません）")),
+             qPrintable(failure));
+    QCOMPARE(int(table.points(0)), 50);
+
+    struct stat status;
+    QVERIFY(lstat(nodePath.constData(), &status) == 0);
+    QVERIFY(device ? S_ISCHR(status.st_mode) : S_ISFIFO(status.st_mode));
+    QCOMPARE(QFileInfo(folder.path(TableFile)).isSymLink(), linked);
+    QCOMPARE(folder.files(), (linked ? QStringList{TableFile, node} : QStringList{TableFile}));
+}
+
+void TestHighScoreTable::throughALinkTheFileItNamesIsReadAndReplaced() {
+    // hyo.txt may be a link to the player's table elsewhere: the table is read from there and
+    // saved there, and the link stays.
+    PlayFolder folder;
+    QTemporaryDir elsewhere;
+    const QString real = elsewhere.filePath(QStringLiteral("scores.txt"));
+    QFile file(real);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(ShippedLike) == ShippedLike.size());
+    file.close();
+    QVERIFY(QFile::link(real, folder.path(TableFile)));
+
+    QCOMPARE(table.load(), QString());
+    QCOMPARE(pointsOf(table), (QList<int>{90, 80, 70, 60}));
+    QString failure;
+    QVERIFY2(table.enter(QStringLiteral("E"), 75, &failure), qPrintable(failure));
+
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("90,\"A\",80,\"B\",75,\"E\",70,\"C\"\r\n"));
+    QCOMPARE(QFileInfo(folder.path(TableFile)).symLinkTarget(), real);
+    QCOMPARE(folder.files(), QStringList{TableFile});
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("scores.txt")});
+}
+
+namespace {
+// Makes the play folder read-only for the test's own user, which owns it and its files. Root
+// writes through permissions, so as root the folder and files go to nobody, who the process
+// acts as meanwhile.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const PlayFolder &folder)
+        : path_(QFile::encodeName(folder.path(QString()))), root_(geteuid() == 0) {
+        if (root_) {
+            for (const QString &name : folder.files())
+                chown(QFile::encodeName(folder.path(name)).constData(), Nobody, Nobody);
+            chown(path_.constData(), Nobody, Nobody);
+        }
+        chmod(path_.constData(), 0555);
+        if (root_)
+            acting_ = seteuid(Nobody) == 0;
+    }
+    ~ReadOnlyFolder() { done(); }
+    bool isReady() const { return !root_ || acting_; }
+    void done() {
+        if (acting_)
+            acting_ = seteuid(0) != 0;
+        chmod(path_.constData(), 0755);
+    }
+
+private:
+    static constexpr uid_t Nobody = 65534;
+    QByteArray path_;
+    bool root_;
+    bool acting_ = false;
+};
+} // namespace
+
+void TestHighScoreTable::aFolderThatTakesNoNewFileGetsTheTableRewrittenInPlace_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("saved"); // null: not saved, the file left whole
+    QTest::newRow("the same length")
+        << ShippedLike << QByteArray("90,\"A\",80,\"B\",75,\"E\",70,\"C\"\r\n");
+    QTest::newRow("longer than before") << QByteArray("9,\"A\",8,\"B\",7,\"C\",6,\"D\"\r\n")
+                                        << QByteArray("75,\"E\",9,\"A\",8,\"B\",7,\"C\"\r\n");
+    QTest::newRow("shorter than before")
+        << QByteArray("90,\"AAAAAAAA\",80,\"BBBBBBBB\",70,\"C\",60,\"DDDDDDDD\"\r\n")
+        << QByteArray("90,\"AAAAAAAA\",80,\"BBBBBBBB\",75,\"E\",70,\"C\"\r\n");
+    QTest::newRow("a damaged file, which cannot be kept") << QByteArray("garbage") << QByteArray();
+}
+
+void TestHighScoreTable::aFolderThatTakesNoNewFileGetsTheTableRewrittenInPlace() {
+    // In a folder where no file may be made, but hyo.txt may be written, the save rewrites it
+    // where it is. A damaged file is not replaced, since no backup can be made.
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, saved);
+    PlayFolder folder;
+    folder.write(TableFile, file);
+    table.load();
+    ReadOnlyFolder readOnly(folder);
+    QVERIFY(readOnly.isReady());
+    QString failure;
+    const bool entered = table.enter(QStringLiteral("E"), 75, &failure);
+    readOnly.done();
+
+    QVERIFY2(entered == !saved.isNull(), qPrintable(failure));
+    if (saved.isNull())
+        QVERIFY2(failure.contains(QStringLiteral("得点表を保存しませんでした")),
+                 qPrintable(failure));
+    QCOMPARE(folder.read(TableFile), saved.isNull() ? file : saved);
+    QCOMPARE(folder.files(), QStringList{TableFile});
 }
 
 void TestHighScoreTable::saveWritesTheExactBytes_data() {
@@ -466,15 +795,16 @@ void TestHighScoreTable::saveWritesTheExactBytes_data() {
 }
 
 void TestHighScoreTable::saveWritesTheExactBytes() {
-    // One line: single commas, no spaces, names in double quotes, Shift-JIS, CR LF.
+    // One line: single commas, no spaces, names in double quotes, Shift-JIS, CR LF. Without a
+    // file the table is as the game holds it: three places put in, then the first entered.
     QFETCH(QList<int>, points);
     QFETCH(QStringList, names);
     QFETCH(QByteArray, file);
     PlayFolder folder;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 3; ++i)
         table.insert(names[3 - i], Integer(points[3 - i]), 0);
     QString failure;
-    QVERIFY(table.save(&failure));
+    QVERIFY(table.enter(names[0], Integer(points[0]), &failure));
     QCOMPARE(folder.read(TableFile), file);
 }
 
@@ -482,14 +812,14 @@ void TestHighScoreTable::nameBytesSurviveALoadAndASave() {
     // Every name read from the file goes back byte for byte, wherever it moves: kanji,
     // half-width kana, commas, and even bytes that are no Shift-JIS.
     PlayFolder folder;
+    // The third is longer than a name typed in the game may be.
     const QByteArray names[4] = {"\x8e\x52\x93\x63\x91\xbe\x98\x59", "\xb6\xde\xd9\xc4\xd7\xdd",
-                                 "a,b, c", "\xff\x80\x82"};
+                                 "a,b, c" + QByteArray(300, '-'), "\xff\x80\x82"};
     folder.write(TableFile, "90,\"" + names[0] + "\",80,\"" + names[1] + "\",70,\"" + names[2] +
                                 "\",60,\"" + names[3] + "\"\r\n");
     QCOMPARE(table.load(), QString());
-    table.insert(QStringLiteral("X"), 95, 0);
     QString failure;
-    QVERIFY(table.save(&failure));
+    QVERIFY(table.enter(QStringLiteral("X"), 95, &failure));
     QCOMPARE(folder.read(TableFile), "95,\"X\",90,\"" + names[0] + "\",80,\"" + names[1] +
                                          "\",70,\"" + names[2] + "\"\r\n");
 
@@ -533,9 +863,8 @@ void TestHighScoreTable::awkwardNamesReadBackAsTheBoardShowsThem() {
     PlayFolder folder;
     folder.write(TableFile, ShippedLike);
     table.load();
-    table.insert(typed, 85, 1);
     QString failure;
-    QVERIFY(table.save(&failure));
+    QVERIFY(table.enter(typed, 85, &failure));
     const QStringList shown = namesOf(table);
     QCOMPARE(shown[1], filed);
 

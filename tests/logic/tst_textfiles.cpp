@@ -14,6 +14,7 @@ private slots:
     void shiftJisEncodingSaysWhenACharacterCannotBeHeld();
     void aTwoByteCharacterIsReadAsOne();
     void openingAMissingFileIsARuntimeError();
+    void aFileLargerThanTheBoundIsNotRead();
 };
 
 void TestTextFiles::shiftJisDecodesTwoByteCharactersAndMarksBadBytes_data() {
@@ -47,7 +48,7 @@ void TestTextFiles::aTwoByteCharacterIsReadAsOne() {
     PlayFolder folder;
     folder.write(QStringLiteral("t.txt"), QByteArray("\x93\xfa\x96\x7b"
                                                      "a\r\n"));
-    InputFile file(QStringLiteral("t.txt"));
+    InputFile file(QStringLiteral("t.txt"), 1 << 10);
     QStringList characters;
     while (!file.atEnd())
         characters << file.readChar();
@@ -58,11 +59,24 @@ void TestTextFiles::aTwoByteCharacterIsReadAsOne() {
 void TestTextFiles::openingAMissingFileIsARuntimeError() {
     PlayFolder folder;
     try {
-        InputFile file(QStringLiteral("missing.txt"));
+        InputFile file(QStringLiteral("missing.txt"), 1 << 10);
         QFAIL("no error raised");
     } catch (const RuntimeError &error) {
         QCOMPARE(error.code(), RuntimeError::FileNotFound);
         QVERIFY(error.message().contains(QStringLiteral("missing.txt")));
+    }
+}
+
+void TestTextFiles::aFileLargerThanTheBoundIsNotRead() {
+    // Up to the bound a file is read whole; one byte more is the out-of-memory error.
+    PlayFolder folder;
+    folder.write(QStringLiteral("t.txt"), "12345678");
+    QCOMPARE(InputFile(QStringLiteral("t.txt"), 8).bytes(), QByteArray("12345678"));
+    try {
+        InputFile file(QStringLiteral("t.txt"), 7);
+        QFAIL("the file was read");
+    } catch (const RuntimeError &error) {
+        QCOMPARE(error.code(), RuntimeError::OutOfMemory);
     }
 }
 
