@@ -1,10 +1,31 @@
-# Shared set-up of run.sh, test.sh and bench.sh: the Debian packages, then the build.
-# Sourced with the repository as the current directory; BUILD_DIR and BUILD_TYPE may be set.
+# Shared set-up of run.sh, test.sh, bench.sh and package.sh: the Debian packages, then the build.
+# Sourced with the repository as the current directory. SETUP_FOR (play, test, bench or package)
+# says which packages beyond building and playing to install; BUILD_DIR, BUILD_TYPE, CMAKE_ARGS
+# and BUILD_TARGETS (all by default) may be set.
 
-packages=(cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev fonts-ipafont-gothic
-          xvfb xauth xdotool imagemagick x11-utils desktop-file-utils appstream dpkg-dev file
-          clang libclang-rt-14-dev dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 locales
-          ${EXTRA_PACKAGES:-})
+# Building the game and playing it, sound included: all that ./run.sh installs.
+play_packages=(cmake g++ make pkg-config qt6-base-dev fonts-ipafont-gothic
+               libcanberra-dev libcanberra-pulse)
+# The tests: clang and its fuzzer runtime, an X server with input, screenshots and the
+# accessibility bus for the end-to-end cases, a private sound server, and the checkers of the
+# package and the licences (git tells reuse which files are the project's).
+test_packages=(clang libclang-rt-14-dev xvfb xauth xdotool imagemagick x11-utils
+               dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 pulseaudio pulseaudio-utils
+               desktop-file-utils appstream dpkg-dev file lintian reuse git)
+# The benchmark watches the game's start on an X server of its own and clicks with xdotool.
+bench_packages=(xvfb xdotool)
+# CPack's DEB generator finds the libraries the program needs with dpkg-shlibdeps and file.
+package_packages=(dpkg-dev file)
+
+packages=("${play_packages[@]}")
+case ${SETUP_FOR:-play} in
+play) ;;
+test) packages+=("${test_packages[@]}") ;;
+bench) packages+=("${bench_packages[@]}") ;;
+package) packages+=("${package_packages[@]}") ;;
+*) echo "scripts/setup.sh: unknown SETUP_FOR '$SETUP_FOR'" >&2; exit 2 ;;
+esac
+packages+=(${EXTRA_PACKAGES:-})
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,7 +46,11 @@ fi
 
 BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-} >/dev/null
-cmake --build "$BUILD_DIR" -j "$(nproc)"
+targets=()
+for t in ${BUILD_TARGETS:-}; do
+    targets+=(--target "$t")
+done
+cmake --build "$BUILD_DIR" -j "$(nproc)" "${targets[@]}"
 
 # The play folder: fresh sounds and help text from assets/, but the player's scores are kept.
 mkdir -p "$BUILD_DIR/play"
