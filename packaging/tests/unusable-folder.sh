@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # A game folder on a full disk or a read-only file system: the launcher says so, naming the
 # folder and the reason, leaves the player's scores whole, and does not start the game. The
-# disk and the read-only mount are made in a private mount namespace, so no root is needed.
+# disk and the read-only mount are made in a private mount namespace, so no root is needed;
+# root needs no user namespace for it (a chroot, for one, allows none).
 set -euo pipefail
 if [ "$1" != --inside ]; then
-    unshare --user --map-root-user --mount true 2>/dev/null ||
+    namespace=(--user --map-root-user --mount)
+    [ "$(id -u)" -ne 0 ] || namespace=(--mount)
+    unshare "${namespace[@]}" true 2>/dev/null ||
         { echo "no private mount namespace here: skipped"; exit 77; }
-    exec unshare --user --map-root-user --mount bash "$0" --inside "$1"
+    exec unshare "${namespace[@]}" bash "$0" --inside "$1"
 fi
 build=$2
 tmp=$(mktemp -d)
