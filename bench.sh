@@ -8,8 +8,6 @@ cd "$(dirname "$0")"
 BUILD_DIR=build-release
 BUILD_TYPE=Release
 SETUP_FOR=bench
-# The benchmark starts the game and the minimal reference beside itself; the tests stay unbuilt.
-BUILD_TARGETS="garutoran_bench garutoran bench_minimal"
 . scripts/setup.sh >&2
 
 # A real X server, so that windows are mapped and painted as on a desktop and start-up can be

@@ -5,9 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 BUILD_DIR=${BUILD_DIR:-build-deb}
 BUILD_TYPE=${BUILD_TYPE:-Release}
+# cpack builds every target before it installs: the game alone is configured here.
 SETUP_FOR=package
-# cpack builds every target before it installs: no tests or benchmark in this folder.
-CMAKE_ARGS="${CMAKE_ARGS:-} -DBUILD_TESTING=OFF -DGARUTORAN_BENCH=OFF"
 . scripts/setup.sh
 # libarchive, which packs the files, reads non-ASCII names only under a UTF-8 locale.
 LC_ALL=C.UTF-8 cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$BUILD_DIR"

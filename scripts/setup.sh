@@ -1,7 +1,7 @@
 # Shared set-up of run.sh, test.sh, bench.sh and package.sh: the Debian packages, then the build.
 # Sourced with the repository as the current directory. SETUP_FOR (play, test, bench or package)
-# says which packages beyond building and playing to install; BUILD_DIR, BUILD_TYPE, CMAKE_ARGS
-# and BUILD_TARGETS (all by default) may be set.
+# says what to install and build beyond the game itself; BUILD_DIR, BUILD_TYPE and CMAKE_ARGS
+# may be set.
 
 # Building the game and playing it, sound included: all that ./run.sh installs.
 play_packages=(cmake g++ make pkg-config qt6-base-dev fonts-ipafont-gothic
@@ -17,13 +17,24 @@ bench_packages=(xvfb xdotool)
 # CPack's DEB generator finds the libraries the program needs with dpkg-shlibdeps and file.
 package_packages=(dpkg-dev file)
 
+# The tests and the benchmark are configured only where they are built, so that a build of the
+# game alone needs none of their packages. One build folder may serve several scripts in turn.
 packages=("${play_packages[@]}")
 case ${SETUP_FOR:-play} in
-play) ;;
-test) packages+=("${test_packages[@]}") ;;
-bench) packages+=("${bench_packages[@]}") ;;
-package) packages+=("${package_packages[@]}") ;;
-*) echo "scripts/setup.sh: unknown SETUP_FOR '$SETUP_FOR'" >&2; exit 2 ;;
+play)
+    options=(-DBUILD_TESTING=OFF -DGARUTORAN_BENCH=OFF) ;;
+test)
+    packages+=("${test_packages[@]}")
+    options=(-DBUILD_TESTING=ON -DGARUTORAN_BENCH=ON) ;;
+bench)
+    packages+=("${bench_packages[@]}")
+    options=(-DBUILD_TESTING=OFF -DGARUTORAN_BENCH=ON) ;;
+package)
+    packages+=("${package_packages[@]}")
+    options=(-DBUILD_TESTING=OFF -DGARUTORAN_BENCH=OFF) ;;
+*)
+    echo "scripts/setup.sh: unknown SETUP_FOR '$SETUP_FOR'" >&2
+    exit 2 ;;
 esac
 packages+=(${EXTRA_PACKAGES:-})
 
@@ -45,12 +56,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-} >/dev/null
-targets=()
-for t in ${BUILD_TARGETS:-}; do
-    targets+=(--target "$t")
-done
-cmake --build "$BUILD_DIR" -j "$(nproc)" "${targets[@]}"
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${options[@]}" \
+    ${CMAKE_ARGS:-} >/dev/null
+cmake --build "$BUILD_DIR" -j "$(nproc)"
 
 # The play folder: fresh sounds and help text from assets/, but the player's scores are kept.
 mkdir -p "$BUILD_DIR/play"
