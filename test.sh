@@ -46,7 +46,8 @@ if did_fail "sanitized build"; then
     not_run "sanitized suite" "sanitized build"
 else
     stage "sanitized suite" \
-        'UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"'
+        'UBSAN_OPTIONS=print_stacktrace=1 \
+         ctest --test-dir build-asan --output-on-failure -j "$(nproc)"'
 fi
 
 # A short run of each fuzz target; a longer one is fuzz/run.sh SECONDS.

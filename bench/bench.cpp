@@ -2,6 +2,7 @@
 // Needs an X display of its own (./bench.sh starts an Xvfb): start-up is watched on the screen.
 #include "probes.h"
 #include "runtime/twips.h"
+#include "tests/soundserver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -68,6 +70,11 @@ Values magnitudes(Values v) {
     for (double &x : v)
         x = std::fabs(x);
     return v;
+}
+
+double nowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
 QString self() {
@@ -394,6 +401,99 @@ void idleFigures(Results &r, const QString &folder) {
     stop(game);
 }
 
+struct Heard {
+    double onset, length;
+};
+
+// What the recorder printed: one "sound ONSET_MS LENGTH_MS PEAK" line per sound.
+std::vector<Heard> heardSounds(const QByteArray &printed) {
+    std::vector<Heard> heard;
+    for (const QByteArray &line : printed.split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 4 && parts[0] == "sound")
+            heard.push_back({parts[1].toDouble(), parts[2].toDouble()});
+    }
+    return heard;
+}
+
+// The length of the sound a WAV file holds, measured as the recorder measures what it hears.
+double soundLength(const QString &file) {
+    QProcess p;
+    p.start(besideMe(QStringLiteral("soundrecorder")), {QStringLiteral("--file"), file});
+    p.waitForFinished(10000);
+    const std::vector<Heard> heard = heardSounds(p.readAllStandardOutput());
+    return heard.empty() ? NaN : heard.front().length;
+}
+
+// From each event to the first sound heard after it (a sink may render a little ahead).
+Values eventToSound(const Values &events, const std::vector<Heard> &heard) {
+    Values delays;
+    for (double at : events)
+        for (const Heard &h : heard)
+            if (h.onset > at - 5 && h.onset < at + 250) {
+                delays.push_back(h.onset - at);
+                break;
+            }
+    return delays;
+}
+
+// The game's sounds on a private PulseAudio, recorded from its null sink's monitor: from the
+// pop-up's frame and from the release of a shot to the first samples heard, beside paplay of
+// the same file started by this process; and how many of the game's sounds were heard whole.
+void soundFigures(Results &r, const QString &folder) {
+    SoundServer server;
+    QProcess recorder;
+    recorder.start(besideMe(QStringLiteral("soundrecorder")), {QStringLiteral("speakers.monitor")});
+    QByteArray printed;
+    while (server.isRunning() && !printed.contains("ready") && recorder.waitForReadyRead(10000))
+        printed += recorder.readAllStandardOutput();
+    if (!printed.contains("ready")) {
+        std::fprintf(stderr, "no sound server or recorder: %s\n",
+                     recorder.readAllStandardError().constData());
+        stop(recorder);
+        return;
+    }
+    const Samples game = runProbes({{QStringLiteral("sounds"), QStringLiteral("20")}}, folder);
+    QThread::msleep(1000);
+    const double paplayFrom = nowMs();
+    Values paplayAt;
+    for (int i = 0; i < 20; ++i) {
+        paplayAt.push_back(nowMs());
+        QProcess::startDetached(QStringLiteral("paplay"), {folder + u"/po.wav"_qs});
+        QThread::msleep(400);
+    }
+    QThread::msleep(500);
+    recorder.terminate();
+    recorder.waitForFinished(5000);
+    printed += recorder.readAllStandardOutput();
+
+    std::vector<Heard> gameSounds, paplaySounds;
+    for (const Heard &h : heardSounds(printed))
+        (h.onset < paplayFrom ? gameSounds : paplaySounds).push_back(h);
+    auto values = [&](const char *key) {
+        auto it = game.find(QString::fromLatin1(key));
+        return it == game.end() ? Values{} : it->second;
+    };
+    const Values popups = values("sounds.popup"), releases = values("sounds.release");
+    const Values popupDelay = eventToSound(popups, gameSounds);
+    const Values releaseDelay = eventToSound(releases, gameSounds);
+    r[u"popup_to_sound_ms"_qs] = median(popupDelay);
+    r[u"release_to_sound_ms"_qs] = median(releaseDelay);
+    r[u"sound_worst_ms"_qs] = std::max(maximum(popupDelay), maximum(releaseDelay));
+    r[u"paplay_to_sound_ms"_qs] = median(eventToSound(paplayAt, paplaySounds));
+    r[u"sounds_played"_qs] = double(popups.size() + 2 * releases.size());
+    // Every pop-up plays the pop-up sound, the gunman's too; every shot the shot.
+    const double pop = soundLength(folder + u"/po.wav"_qs);
+    const double shot = soundLength(folder + u"/bakyun.wav"_qs);
+    auto near = [](double a, double b) { return a >= 0.9 * b && a <= 1.1 * b; };
+    int whole = 0;
+    for (const Heard &h : gameSounds)
+        whole += near(h.length, pop) || near(h.length, shot);
+    r[u"sound_heard_whole"_qs] =
+        std::min(1.0, double(whole) / (double(popups.size() + 2 * releases.size())));
+    r[u"sounds_heard"_qs] = double(gameSounds.size());
+}
+
 // The play folder of the probes: the shipped sounds and help text, and a table of four full
 // scores, so that no shot opens the name entry window.
 bool seedFolder(const QTemporaryDir &dir) {
@@ -468,6 +568,18 @@ void printTable(const Results &r, int cores, double busy) {
     row(QStringLiteral("shot to score painted"), number(v("shot_to_score_ms"), 3) + u" ms"_qs,
         u"max "_qs + number(v("shot_to_score_max_ms"), 3), QStringLiteral("med < 2 ms"),
         QStringLiteral("%1 shots").arg(v("shots_measured")), v("shot_to_score_ms") < 2);
+    row(QStringLiteral("pop-up's frame to its sound"),
+        number(v("popup_to_sound_ms"), 2) + u" ms"_qs,
+        u"worst "_qs + number(v("sound_worst_ms"), 2), QStringLiteral("<= 10 ms"),
+        u"paplay "_qs + number(v("paplay_to_sound_ms"), 2) + u" ms"_qs,
+        v("popup_to_sound_ms") <= 10 && v("sound_worst_ms") <= 10);
+    row(QStringLiteral("release to the shot's sound"),
+        number(v("release_to_sound_ms"), 2) + u" ms"_qs, {}, QStringLiteral("<= 10 ms"), {},
+        v("release_to_sound_ms") <= 10);
+    row(QStringLiteral("  game's sounds heard whole"), number(v("sound_heard_whole"), 3), {},
+        QStringLiteral("1"),
+        QStringLiteral("%1 heard of %2 played").arg(v("sounds_heard")).arg(v("sounds_played")),
+        v("sound_heard_whole") == 1);
     row(QStringLiteral("start-up to title painted"), number(v("startup_ms"), 1) + u" ms"_qs, {},
         QStringLiteral("<= 1.5 x minimal"),
         u"minimal "_qs + number(v("startup_minimal_ms"), 1) + u" ms, "_qs +
@@ -542,7 +654,8 @@ int main(int argc, char *argv[]) {
     // Every phase by default; naming some on the command line runs only those.
     QStringList phases = app.arguments().mid(1);
     if (phases.isEmpty())
-        phases = {u"timers"_qs, u"shots"_qs, u"files"_qs, u"startup"_qs, u"idle"_qs, u"loaded"_qs};
+        phases = {u"timers"_qs,  u"shots"_qs, u"sound"_qs, u"files"_qs,
+                  u"startup"_qs, u"idle"_qs,  u"loaded"_qs};
     auto phase = [&](const char *name, const char *what) {
         if (!phases.contains(QString::fromLatin1(name)))
             return false;
@@ -567,6 +680,8 @@ int main(int argc, char *argv[]) {
         r[u"hyo_10mb_ms"_qs] = median(files[u"files.hyo_damaged"_qs]);
         r[u"hyo_shipped_ms"_qs] = median(files[u"files.hyo_shipped"_qs]);
     }
+    if (phase("sound", "sounds on a private PulseAudio (about 40 s)"))
+        soundFigures(r, folder.path());
     if (phase("startup", "start-up"))
         startupFigures(r, folder.path());
     if (phase("idle", "memory and idle CPU (about 15 s)"))

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 #include <vector>
@@ -213,6 +214,78 @@ int shots(int count) {
     return 0;
 }
 
+// Stamps the first paint of a widget after it was armed.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QWidget *widget) { widget->installEventFilter(this); }
+    double at = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint && at == 0)
+            at = nowMs();
+        return false;
+    }
+};
+
+// The game's sounds on the sound server the benchmark started: pop-ups, each stamped at the
+// civilian's first paint, then shots on the gunman, each stamped at the release. The pop-ups
+// are run at once, a little apart, rather than after 3.2 s each.
+int gameSounds(int count) {
+    rt::setRandomSource([] { return 0.95f; }); // the gunman at the tenth pop-up
+    Form1 form;
+    if (!showForm(form))
+        return 2;
+    FirstPaint *painted = nullptr;
+    int popped = 0, fired = 0;
+    std::function<void()> shoot = [&] {
+        rt::setRandomSource([] { return 0.0f; }); // now the gunman at the first pop-up
+        form.Command2_Click();
+        form.Command1_Click();
+        form.Timer1_Timer();
+        // Once the gunman's pop-up sound has ended.
+        QTimer::singleShot(300, &form, [&] {
+            QWindow *window = form.windowHandle();
+            const QPoint at = form.Image1->mapTo(&form, form.Image1->rect().center());
+            QTest::mousePress(window, Qt::LeftButton, {}, at);
+            QTimer::singleShot(5, &form, [&, window, at] {
+                record("release", nowMs());
+                QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+                QTimer::singleShot(900, &form, [&] {
+                    if (++fired == count)
+                        QCoreApplication::exit(0);
+                    else
+                        shoot();
+                });
+            });
+        });
+    };
+    std::function<void()> popUp = [&] {
+        if (painted && painted->at > 0)
+            record("popup", painted->at);
+        delete painted;
+        painted = nullptr;
+        if (popped++ == count) {
+            shoot();
+            return;
+        }
+        // A fresh game before the gunman's turn, so that every pop-up shows the civilian.
+        if (form.pops == 9) {
+            form.Command2_Click();
+            form.Command1_Click();
+        }
+        painted = new FirstPaint(form.Image3);
+        form.Timer1_Timer();
+        QTimer::singleShot(400, &form, popUp);
+    };
+    QTimer::singleShot(200, &form, [&] {
+        form.Command1_Click();
+        popUp();
+    });
+    qApp->exec();
+    return 0;
+}
+
 // A game that runs with civilians popping up and the gunman far off, until killed.
 int runningGame() {
     rt::setRandomSource([] { return 0.95f; });
@@ -229,20 +302,6 @@ bool writeFile(const QString &name, const QByteArray &bytes) {
     QFile file(name);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
-
-// Stamps the first paint of a widget after it was armed.
-class FirstPaint : public QObject {
-public:
-    explicit FirstPaint(QWidget *widget) { widget->installEventFilter(this); }
-    double at = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint && at == 0)
-            at = nowMs();
-        return false;
-    }
-};
 
 // Files a player may hand the game: a 1 MB help file read into the help window, and a 10 MB
 // damaged table file read at a reset, beside the shipped table.
@@ -311,7 +370,8 @@ int run(int argc, char **argv) {
     // Set up as the game's main() does.
     rt::installFontSubstitutions();
     app.setFont(rt::gameFont(9));
-    rt::preloadSounds({QStringLiteral("bakyun.wav"), QStringLiteral("po.wav")});
+    rt::SoundPlayer sounds;
+    sounds.preload({QStringLiteral("bakyun.wav"), QStringLiteral("po.wav")});
     rt::setMsgBoxHandler([](const QString &) {});
 
     const QStringList args = app.arguments();
@@ -328,6 +388,8 @@ int run(int argc, char **argv) {
         code = shots(count);
     else if (probe == QLatin1String("files"))
         code = files(count);
+    else if (probe == QLatin1String("sounds"))
+        code = gameSounds(count);
     else if (probe == QLatin1String("game"))
         code = runningGame();
     printSamples();

@@ -164,7 +164,7 @@ void Form1::Timer1_Timer() {
     Randomize();
     Image3->setTop(CInt(Int(Rnd() * civmaxy)));
     Image3->setLeft(CInt(Int(Rnd() * civmaxx)));
-    sndPlaySoundA(QStringLiteral("po.wav"), SND_ASYNC);
+    playSound(QStringLiteral("po.wav"));
     if (pops == gunpop) {
         Image1->show();
         Image3->hide();
@@ -191,7 +191,7 @@ void Form1::Image1_Click() {
     if (shot == 0) {
         Image4->show();
         shot = 1;
-        sndPlaySoundA(QStringLiteral("bakyun.wav"), SND_ASYNC);
+        playSound(QStringLiteral("bakyun.wav"));
         gameover();
     }
 }
@@ -201,7 +201,7 @@ void Form1::Image3_Click() {
         Image4->show();
         shot = 1;
         score = 100;
-        sndPlaySoundA(QStringLiteral("bakyun.wav"), SND_ASYNC);
+        playSound(QStringLiteral("bakyun.wav"));
         gameover();
     }
 }
@@ -211,7 +211,7 @@ void Form1::Picture1_Click() {
         Image4->show();
         score = 100;
         shot = 1;
-        sndPlaySoundA(QStringLiteral("bakyun.wav"), SND_ASYNC);
+        playSound(QStringLiteral("bakyun.wav"));
         gameover();
     }
 }

@@ -7,13 +7,16 @@
 play_packages=(cmake g++ make pkg-config qt6-base-dev fonts-ipafont-gothic
                libcanberra-dev libcanberra-pulse)
 # The tests: clang and its fuzzer runtime, an X server with input, screenshots and the
-# accessibility bus for the end-to-end cases, a private sound server, and the checkers of the
-# package and the licences (git tells reuse which files are the project's).
+# accessibility bus for the end-to-end cases, private sound servers (PulseAudio and PipeWire)
+# with a recorder built on libpulse, and the checkers of the package and the licences (git
+# tells reuse which files are the project's).
 test_packages=(clang libclang-rt-14-dev xvfb xauth xdotool imagemagick x11-utils
-               dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 pulseaudio pulseaudio-utils
+               dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
+               libpulse-dev pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber
                desktop-file-utils appstream dpkg-dev file lintian reuse git)
-# The benchmark watches the game's start on an X server of its own and clicks with xdotool.
-bench_packages=(xvfb xdotool)
+# The benchmark watches the game's start on an X server of its own, clicks with xdotool, and
+# hears the sounds on a PulseAudio of its own beside paplay.
+bench_packages=(xvfb xdotool pulseaudio pulseaudio-utils)
 # CPack's DEB generator finds the libraries the program needs with dpkg-shlibdeps and file.
 package_packages=(dpkg-dev file)
 

@@ -64,7 +64,7 @@ void Form2::Form_Load() {
 }
 
 void Form2::Command1_Click() {
-    sndPlaySoundA(QStringLiteral("bakyun.wav"), SND_ASYNC);
+    playSound(QStringLiteral("bakyun.wav"));
     Timer1->setEnabled(true);
     Image2->show();
     Image1[0]->hide();

@@ -4,7 +4,6 @@
 #include "runtime/msgbox.h"
 #include "runtime/random.h"
 #include "runtime/runtimeerror.h"
-#include "runtime/sound.h"
 #include "runtime/textfile.h"
 #include "runtime/timer.h"
 
@@ -47,7 +46,6 @@ private slots:
     void aTimerWithoutIntervalOrDisabledStaysSilent();
     void aHandlerThatSwitchesItsTimerOffAndOnKeepsItTicking();
     void aTimerItsHandlerSwitchedOffStaysSilentInTheHandlersMessageBox();
-    void aMissingSoundIsNoError();
     void theGamesFaceIsAJapaneseProportionalGothic();
     void aFitLabelNarrowsOnlyACaptionTooWideForIt();
     void anUnhandledRuntimeErrorShowsItsMessageAndEndsTheProgram();
@@ -319,15 +317,6 @@ void TestRuntime::aTimerItsHandlerSwitchedOffStaysSilentInTheHandlersMessageBox(
     QTRY_COMPARE(ticks, 1);
     QTest::qWait(60);
     QCOMPARE(ticks, 1);
-}
-
-void TestRuntime::aMissingSoundIsNoError() {
-    PlayFolder folder;
-    folder.write(QStringLiteral("broken.wav"), QByteArray("not a wave"));
-    QVERIFY(!sndPlaySoundA(QStringLiteral("missing.wav"), SND_ASYNC));
-    QCOMPARE(lastSoundRequested(), QStringLiteral("missing.wav"));
-    sndPlaySoundA(QStringLiteral("broken.wav"), SND_ASYNC);
-    QCOMPARE(lastSoundRequested(), QStringLiteral("broken.wav"));
 }
 
 void TestRuntime::theGamesFaceIsAJapaneseProportionalGothic() {

@@ -92,7 +92,7 @@ void TestShell::okFiresTheShotAndTheSecondTickHandsOver() {
 void TestShell::aSecondOkOnlyReplaysTheSound() {
     QTest::mouseClick(form->Command1, Qt::LeftButton);
     form->Timer1_Timer();
-    rt::sndPlaySoundA(QStringLiteral("other.wav"), rt::SND_ASYNC);
+    rt::playSound(QStringLiteral("other.wav"));
     QTest::mouseClick(form->Command1, Qt::LeftButton);
     QCOMPARE(rt::lastSoundRequested(), QStringLiteral("bakyun.wav"));
     QCOMPARE(form->ticks, 1);

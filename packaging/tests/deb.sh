@@ -16,10 +16,15 @@ deb=$(echo "$tmp"/garutoran_*.deb)
 
 failed=0
 depends=$(dpkg-deb -f "$deb" Depends | tr -d ' ' | tr ',' '\n' | sed 's/(.*//')
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 qt6-qpa-plugins \
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libcanberra0 libcanberra-pulse qt6-qpa-plugins \
     fonts-ipafont-gothic; do
     grep -qx "$package" <<<"$depends" || { echo "FAIL: $package not in Depends" >&2; failed=1; }
 done
+# The sounds go through libcanberra: Qt Multimedia and its audio stack are not needed.
+if grep -i multimedia <<<"$depends"; then
+    echo "FAIL: Qt Multimedia in Depends" >&2
+    failed=1
+fi
 
 dpkg-deb -x "$deb" "$tmp/root"
 # Debian keeps the commands of games in /usr/games.
@@ -35,8 +40,9 @@ grep -qx "Exec=/usr/games/garutoran" "$entry" ||
 # The changelog's latest entry is this version, as dpkg and the package tools read it.
 changelog_version=$(zcat "$tmp/root/usr/share/doc/garutoran/changelog.gz" |
     dpkg-parsechangelog -l - -S Version)
-[ "$changelog_version" = "$(dpkg-deb -f "$deb" Version)" ] ||
-    { echo "FAIL: the changelog is at $changelog_version, the package at $(dpkg-deb -f "$deb" Version)" >&2; failed=1; }
+version=$(dpkg-deb -f "$deb" Version)
+[ "$changelog_version" = "$version" ] ||
+    { echo "FAIL: the changelog is at $changelog_version, the package at $version" >&2; failed=1; }
 # The metainfo, checked with the menu entry it launches, as software centres read the package.
 appstreamcli validate-tree --no-net "$tmp/root" >"$tmp/appstream" ||
     { echo "FAIL: appstreamcli validate-tree:" >&2; cat "$tmp/appstream" >&2; failed=1; }

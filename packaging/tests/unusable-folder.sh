@@ -53,7 +53,8 @@ fill_disk() {
     done
     if { printf x >"$folder/.full-test"; } 2>/dev/null; then
         rm -f "$folder/.full-test"
-        echo "FAIL: $1: the disk is not full: $(df -k --output=avail,iavail "$tmp/disk" | tail -n 1)" >&2
+        echo "FAIL: $1: the disk is not full (free KiB, inodes:" \
+            "$(df -k --output=avail,iavail "$tmp/disk" | tail -n 1))" >&2
         failed=1
         return 1
     fi

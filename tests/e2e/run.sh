@@ -29,9 +29,11 @@ cp "$assets/ガルトラン.txt" "$assets/bakyun.wav" "$assets/po.wav" "$play/"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 unset QT_QPA_PLATFORM
 
-xvfb= game_pid=
+xvfb= game_pid= recorders=() sound_servers=()
 cleanup() {
     [ -z "$game_pid" ] || kill "$game_pid" 2>/dev/null || true
+    for r in "${recorders[@]}"; do kill "$r" 2>/dev/null || true; done
+    for s in "${sound_servers[@]}"; do kill "$s" 2>/dev/null || true; done
     [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
     wait 2>/dev/null || true
 }
@@ -74,6 +76,73 @@ start_x() {
     done
     fail "no free X display"
 }
+
+# A private sound server with one null sink as a desktop's, on sockets of its own: PulseAudio,
+# or PipeWire with WirePlumber and its PulseAudio service. The game plays there.
+start_sound_server() {
+    local dir=$work/sound socket
+    mkdir -m 700 "$dir"
+    if [ "${1:-pulseaudio}" = pulseaudio ]; then
+        socket=$dir/socket
+        HOME=$dir XDG_RUNTIME_DIR=$dir pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+            --use-pid-file=no --log-level=error -L "module-null-sink sink_name=speakers" \
+            -L "module-native-protocol-unix auth-anonymous=1 socket=$socket" \
+            >"$work/sound.log" 2>&1 &
+        sound_servers+=($!)
+    else
+        socket=$dir/pulse/native
+        for server in pipewire wireplumber pipewire-pulse; do
+            HOME=$dir XDG_RUNTIME_DIR=$dir "$server" >>"$work/sound.log" 2>&1 &
+            sound_servers+=($!)
+            [ "$server" != pipewire ] || wait_for_file "$dir/pipewire-0" "PipeWire to start"
+        done
+    fi
+    wait_for_file "$socket" "the sound server to start"
+    export PULSE_SERVER=unix:$socket
+    if [ "${1:-pulseaudio}" != pulseaudio ]; then
+        pactl load-module module-null-sink sink_name=speakers >/dev/null
+        pactl set-default-sink speakers
+    fi
+}
+
+wait_for_file() {
+    for _ in $(seq 100); do
+        [ -e "$1" ] && return
+        sleep 0.05
+    done
+    fail "waited in vain for $2: $(cat "$work/sound.log")"
+}
+
+# Records what the speakers play into the file given; louder than the threshold counts.
+start_recording() {
+    "$GARUTORAN_SOUNDRECORDER" --threshold "$2" speakers.monitor >"$work/$1" &
+    recorders+=($!)
+    for _ in $(seq 100); do
+        grep -q '^ready' "$work/$1" && return
+        sleep 0.05
+    done
+    fail "the recorder did not start"
+}
+
+stop_recording() {
+    for r in "${recorders[@]}"; do
+        kill -TERM "$r" 2>/dev/null || true
+        wait "$r" || true
+    done
+    recorders=()
+}
+
+# The lengths in ms of the sounds recorded in a file, one a line.
+lengths() { awk '$1 == "sound" { print $3 }' "$work/$1"; }
+
+# The length in ms of the sound a WAV file holds, louder than the threshold.
+length_of() {
+    "$GARUTORAN_SOUNDRECORDER" --threshold "${2:-300}" --file "$1" |
+        awk '$1 == "sound" { print $3; exit }'
+}
+
+# Whether a length is within 10 % of another.
+near() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= 0.9 * b && a <= 1.1 * b) }'; }
 
 start_game() {
     (cd "$play" && exec "$@" "$game") >"$work/game.log" 2>&1 &
@@ -251,10 +320,13 @@ missing-help)
     quit
     ;;
 missing-sound)
-    # A missing shot sound and a pop-up sound that is no WAV are never an error.
+    # A missing shot sound and a pop-up sound that is no WAV are never an error, and sound
+    # nothing on a real sound server.
     printf '100,"A",100,"B",100,"C",100,"D"\r\n' >"$play/hyo.txt"
     rm "$play/bakyun.wav"
     head -c 1000 "$assets/hyo.txt" >"$play/po.wav"
+    start_sound_server
+    start_recording heard 300
     start_game
     pass_title
     ui click はじめ main
@@ -266,6 +338,79 @@ missing-sound)
     expect_files "hyo.txt po.wav ガルトラン.txt"
     running
     quit
+    stop_recording
+    [ -z "$(lengths heard)" ] || fail "sounds were heard: $(lengths heard | paste -sd ' ')"
+    ;;
+sound | sound-pipewire)
+    # On a real sound server: the title's OK brings the shot, every pop-up the pop-up sound, a
+    # hit the shot, each heard whole; a new sound stops the one still playing.
+    printf '100,"A",100,"B",100,"C",100,"D"\r\n' >"$play/hyo.txt"
+    if [ "$case_name" = sound ]; then start_sound_server; else start_sound_server pipewire; fi
+    shot=$(length_of "$play/bakyun.wav")
+    pop=$(length_of "$play/po.wav")
+
+    # First a long quiet tone as the shot: the first pop-up comes while it still sounds.
+    cp "$play/bakyun.wav" shot.wav
+    /usr/bin/python3 -c '
+import math, struct, sys, wave
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(1); w.setsampwidth(2); w.setframerate(22050)
+    w.writeframes(b"".join(struct.pack("<h", int(3000 * math.sin(i / 22050 * 2 * math.pi * 440)))
+                           for i in range(22050 * 12)))' "$play/bakyun.wav"
+    start_recording tone 300
+    start_recording loud 10000 # the pop-up sound only, not the quieter tone
+    start_game
+    pass_title
+    ui click はじめ main
+    ui await-figure 8 # the first pop-up
+    sleep 0.5
+    quit
+    stop_recording
+    # Whether the pop-up sound is whole is told by the real sounds below; here it is only found.
+    [ "$(lengths loud | wc -l)" = 1 ] || fail "expected one pop-up sound: $(cat "$work/loud")"
+    # The tone ends, long before its 12 s, where the pop-up sound that cut it starts (PulseAudio:
+    # the two run into one; PipeWire starts the new sound a little after it stopped the old),
+    # and nothing of it sounds after.
+    read -r _ pop_at pop_length _ < <(grep '^sound' "$work/loud")
+    awk -v p="$pop_at" -v pl="$pop_length" '
+        $1 == "sound" { n++; if (n == 1) { at = $2; end = $2 + $3 } else if ($2 < p - 20) bad = 1 }
+        END { exit !(n >= 1 && n <= 2 && !bad && end - at < 9000 &&
+                     end > p - 100 && end < p + pl + 30) }' "$work/tone" ||
+        fail "the tone did not stop at the pop-up: heard $(grep '^sound' "$work/tone" |
+            paste -sd ' '), the pop-up at $pop_at for $pop_length ms"
+
+    # Then the real sounds, over games enough for ten pop-ups.
+    cp shot.wav "$play/bakyun.wav"
+    start_recording heard 300
+    start_game
+    pass_title
+    want=shot pops=0
+    while [ "$pops" -lt 10 ]; do
+        # The gunman is shot once his pop-up sound has ended, so that it is heard whole.
+        n=$(ui start-and-shoot 0.4)
+        got=$(ui message)
+        [[ $got =~ ^得点は\ ?[0-9]+てんです。$ ]] || fail "expected the score, got [$got]"
+        ui ok
+        ui click クリア main
+        pops=$((pops + n))
+        want="$want $(printf 'pop %.0s' $(seq "$n"))shot"
+    done
+    sleep 1
+    quit
+    stop_recording
+    got=
+    for l in $(lengths heard); do
+        if near "$l" "$pop"; then
+            got="$got pop"
+        elif near "$l" "$shot"; then
+            got="$got shot"
+        else
+            got="$got ${l}ms"
+        fi
+    done
+    [ "${got# }" = "$want" ] ||
+        fail "expected the sounds [$want], heard [${got# }] (pop-up $pop ms, shot $shot ms)"
+    echo "heard whole: ${got# }"
     ;;
 c-locale)
     # Without a UTF-8 locale the game still opens its files with Japanese names, reads the
@@ -273,7 +418,8 @@ c-locale)
     sjis $'0,"早撃ちジョー",0,"保安官",0,"さすらい人",0,"見習い"\r\n' >"$play/hyo.txt"
     start_game env -u LANG -u LANGUAGE LC_ALL=C
     pass_title
-    tr '\0' '\n' <"/proc/$game_pid/environ" | grep -qx LC_ALL=C || fail "the game is not under LC_ALL=C"
+    tr '\0' '\n' <"/proc/$game_pid/environ" | grep -qx LC_ALL=C ||
+        fail "the game is not under LC_ALL=C"
     expect_board "一位| 0|早撃ちジョー|二位| 0|保安官|三位| 0|さすらい人|四位| 0|見習い"
     points=$(play_and_hit)
     enter_name 1 ACE

@@ -171,6 +171,23 @@ def main(argv):
                 return civilian
             return None
         click_at(wait_for(target, "a figure on the range", timeout=float(args[1])))
+    elif command == "await-figure":
+        # Waits until a figure is up on the range.
+        wait_for(lambda: True if (found := range_images()) and any(map(showing, found[0][:2]))
+                 else None, "a figure on the range", timeout=float(args[0]))
+    elif command == "start-and-shoot":
+        # start-and-shoot DELAY: presses はじめ, waits for the gunman, prints at which pop-up he
+        # came (the pop-ups come every 3.2 s), and shoots him DELAY seconds after he showed.
+        click_at(wait_for(lambda: control("はじめ", "main"), "はじめ in main"))
+        started = time.monotonic()
+
+        def gunman():
+            found = range_images()
+            return found[0][0] if found is not None and showing(found[0][0]) else None
+        target = wait_for(gunman, "the gunman", timeout=40.0)
+        print(round((time.monotonic() - started) / 3.2))
+        time.sleep(float(args[0]))
+        click_at(target)
     elif command == "shoot-range":
         # Clicks the empty range, away from the figures.
         found = wait_for(range_images, "the range")
