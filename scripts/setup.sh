@@ -15,8 +15,8 @@ test_packages=(clang libclang-rt-14-dev xvfb xauth xdotool imagemagick x11-utils
                libpulse-dev pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber
                desktop-file-utils appstream dpkg-dev file lintian reuse git)
 # The benchmark watches the game's start on an X server of its own, clicks with xdotool, and
-# hears the sounds on a PulseAudio of its own beside paplay.
-bench_packages=(xvfb xdotool pulseaudio pulseaudio-utils)
+# hears the sounds on a PulseAudio of its own beside paplay, with the end-to-end tests' recorder.
+bench_packages=(xvfb xdotool pulseaudio pulseaudio-utils libpulse-dev)
 # CPack's DEB generator finds the libraries the program needs with dpkg-shlibdeps and file.
 package_packages=(dpkg-dev file)
 
@@ -30,8 +30,9 @@ test)
     packages+=("${test_packages[@]}")
     options=(-DBUILD_TESTING=ON -DGARUTORAN_BENCH=ON) ;;
 bench)
+    # The sound recorder is built with the tests.
     packages+=("${bench_packages[@]}")
-    options=(-DBUILD_TESTING=OFF -DGARUTORAN_BENCH=ON) ;;
+    options=(-DBUILD_TESTING=ON -DGARUTORAN_BENCH=ON) ;;
 package)
     packages+=("${package_packages[@]}")
     options=(-DBUILD_TESTING=OFF -DGARUTORAN_BENCH=OFF) ;;
