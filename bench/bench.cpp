@@ -1,7 +1,7 @@
 // Runs every measurement, each in a fresh process, and prints the table and one JSON line.
 // Needs an X display of its own (./bench.sh starts an Xvfb): start-up is watched on the screen.
+#include "gui/twips.h"
 #include "probes.h"
-#include "runtime/twips.h"
 #include "tests/soundserver.h"
 
 #include <QDir>
@@ -32,11 +32,10 @@ using Samples = std::map<QString, Values>;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // Where the game puts its windows, in twips as it sets them.
-const QPoint TitleAt(rt::toPixels(2235), rt::toPixels(2160));
-const QSize TitleSize(rt::toPixels(6285), rt::toPixels(2850));
-const QPoint TitleOk =
-    TitleAt + QPoint(rt::toPixels(3105 + 1815 / 2), rt::toPixels(2295 + 375 / 2));
-const QPoint MainAt(rt::toPixels(1125), rt::toPixels(1785));
+const QPoint TitleAt(toPixels(2235), toPixels(2160));
+const QSize TitleSize(toPixels(6285), toPixels(2850));
+const QPoint TitleOk = TitleAt + QPoint(toPixels(3105 + 1815 / 2), toPixels(2295 + 375 / 2));
+const QPoint MainAt(toPixels(1125), toPixels(1785));
 const QRgb TitleGreen = qRgb(0, 255, 0), MainBrown = qRgb(128, 64, 64);
 
 double median(Values v) {

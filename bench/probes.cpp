@@ -1,15 +1,14 @@
 #include "probes.h"
 
-#include "game/form1.h"
-#include "runtime/fonts.h"
-#include "runtime/msgbox.h"
-#include "runtime/random.h"
-#include "runtime/runtimeerror.h"
-#include "runtime/sound.h"
-#include "runtime/textfile.h"
-#include "scores/board.h"
-#include "scores/table.h"
-#include "shell/form4.h"
+#include "gui/application.h"
+#include "gui/fonts.h"
+#include "gui/helpwindow.h"
+#include "gui/mainwindow.h"
+#include "gui/messagebox.h"
+#include "gui/sound.h"
+#include "logic/highscoretable.h"
+#include "logic/randomsource.h"
+#include "logic/textfile.h"
 
 #include <QDir>
 #include <QEvent>
@@ -49,35 +48,46 @@ void printSamples() {
     std::fflush(stdout);
 }
 
-bool showForm(Form1 &form) {
+// Draws the same number every time: where the probes want the gunman.
+class FixedRandom : public RandomSource {
+public:
+    explicit FixedRandom(float value) : value(value) {}
+    void reseed() override {}
+    float draw() override { return value; }
+    float value;
+};
+
+bool showForm(MainWindow &form) {
     form.show();
     return QTest::qWaitForWindowExposed(&form);
 }
 
 // The reaction count as the game runs it: the gunman shows and nobody shoots, so the handler
-// disables and re-enables Timer2 fifty times. A stamp is connected beside the game's handler.
+// disables and re-enables the reaction timer fifty times. A stamp is connected beside the game's
+// handler.
 int reactionTicks(int games) {
-    rt::setRandomSource([] { return 0.0f; }); // the gunman at the first pop-up
-    Form1 form;
+    HighScoreTable table;
+    FixedRandom random(0.0f); // the gunman at the first pop-up
+    MainWindow form(table, random);
     if (!showForm(form))
         return 2;
     double start = 0, last = 0;
     int played = 0, count = 0;
     auto startGame = [&] {
-        form.Command2_Click();
-        form.Command1_Click();
+        form.reset();
+        form.start();
         // The pop-up that shows the gunman, run at once rather than after 3.2 s of waiting.
         start = last = nowMs();
         count = 0;
-        form.Timer1_Timer();
+        form.popUp();
     };
-    QObject::connect(form.Timer2, &rt::Timer::timeout, &form, [&] {
+    QObject::connect(form.reactionTimer, &SteadyTimer::timeout, &form, [&] {
         const double now = nowMs();
         record("tick", now - last);
         // How far the tick is off the 50 ms grid laid from the gunman's showing.
         record("late", now - start - 50 * ++count);
         last = now;
-        if (form.shot == 1) { // the fiftieth tick ended the game
+        if (form.round().shotFired() == 1) { // the fiftieth tick ended the game
             record("count", now - start);
             if (++played == games)
                 QCoreApplication::exit(0);
@@ -123,15 +133,17 @@ int coarseTicks(int games) {
     return 0;
 }
 
-// Pop-ups from Start as the game runs them, the gunman at the tenth: ten intervals of Timer1.
+// Pop-ups from Start as the game runs them, the gunman at the tenth: ten intervals of the pop-up
+// timer.
 int popups(int count) {
-    rt::setRandomSource([] { return 0.95f; }); // the gunman at the tenth pop-up
-    Form1 form;
+    HighScoreTable table;
+    FixedRandom random(0.95f); // the gunman at the tenth pop-up
+    MainWindow form(table, random);
     if (!showForm(form))
         return 2;
     double last = 0;
     int seen = 0;
-    QObject::connect(form.Timer1, &rt::Timer::timeout, &form, [&] {
+    QObject::connect(form.popUpTimer, &SteadyTimer::timeout, &form, [&] {
         const double now = nowMs();
         record("popup", now - last);
         last = now;
@@ -140,14 +152,14 @@ int popups(int count) {
     });
     QTimer::singleShot(200, &form, [&] {
         last = nowMs();
-        form.Command1_Click();
+        form.start();
     });
     qApp->exec();
     return 0;
 }
 
-// Stamps Label2's first paint after the shot changed its text. The paint is run here, so the
-// stamp falls after it.
+// Stamps the score label's first paint after the shot changed its text. The paint is run here, so
+// the stamp falls after it.
 class PaintStamp : public QObject {
 public:
     explicit PaintStamp(QLabel *label) : label_(label) { label->installEventFilter(this); }
@@ -178,24 +190,25 @@ private:
     bool armed_ = false;
 };
 
-// From the release of a left click delivered on the gunman to Label2 painted with the score.
-// Each shot comes after a few real reaction ticks.
+// From the release of a left click delivered on the gunman to the score label painted with the
+// score. Each shot comes after a few real reaction ticks.
 int shots(int count) {
-    rt::setRandomSource([] { return 0.0f; }); // the gunman at the first pop-up
-    Form1 form;
+    HighScoreTable table;
+    FixedRandom random(0.0f); // the gunman at the first pop-up
+    MainWindow form(table, random);
     if (!showForm(form))
         return 2;
-    PaintStamp stamp(form.Label2);
+    PaintStamp stamp(form.scoreLabel);
     std::mt19937 generator(5);
     std::uniform_int_distribution<int> delay(20, 300);
     int fired = 0;
     std::function<void()> next = [&] {
-        form.Command2_Click();
-        form.Command1_Click();
-        form.Timer1_Timer();
+        form.reset();
+        form.start();
+        form.popUp();
         QTimer::singleShot(delay(generator), &form, [&] {
             QWindow *window = form.windowHandle();
-            const QPoint at = form.Image1->mapTo(&form, form.Image1->rect().center());
+            const QPoint at = form.gunman->mapTo(&form, form.gunman->rect().center());
             QTest::mousePress(window, Qt::LeftButton, {}, at);
             QTimer::singleShot(5, &form, [&, window, at] {
                 stamp.arm(nowMs());
@@ -232,21 +245,22 @@ protected:
 // civilian's first paint, then shots on the gunman, each stamped at the release. The pop-ups
 // are run at once, a little apart, rather than after 3.2 s each.
 int gameSounds(int count) {
-    rt::setRandomSource([] { return 0.95f; }); // the gunman at the tenth pop-up
-    Form1 form;
+    HighScoreTable table;
+    FixedRandom random(0.95f); // the gunman at the tenth pop-up
+    MainWindow form(table, random);
     if (!showForm(form))
         return 2;
     FirstPaint *painted = nullptr;
     int popped = 0, fired = 0;
     std::function<void()> shoot = [&] {
-        rt::setRandomSource([] { return 0.0f; }); // now the gunman at the first pop-up
-        form.Command2_Click();
-        form.Command1_Click();
-        form.Timer1_Timer();
+        random.value = 0.0f; // now the gunman at the first pop-up
+        form.reset();
+        form.start();
+        form.popUp();
         // Once the gunman's pop-up sound has ended.
         QTimer::singleShot(300, &form, [&] {
             QWindow *window = form.windowHandle();
-            const QPoint at = form.Image1->mapTo(&form, form.Image1->rect().center());
+            const QPoint at = form.gunman->mapTo(&form, form.gunman->rect().center());
             QTest::mousePress(window, Qt::LeftButton, {}, at);
             QTimer::singleShot(5, &form, [&, window, at] {
                 record("release", nowMs());
@@ -270,16 +284,16 @@ int gameSounds(int count) {
             return;
         }
         // A fresh game before the gunman's turn, so that every pop-up shows the civilian.
-        if (form.pops == 9) {
-            form.Command2_Click();
-            form.Command1_Click();
+        if (form.round().popUps() == 9) {
+            form.reset();
+            form.start();
         }
-        painted = new FirstPaint(form.Image3);
-        form.Timer1_Timer();
+        painted = new FirstPaint(form.civilian);
+        form.popUp();
         QTimer::singleShot(400, &form, popUp);
     };
     QTimer::singleShot(200, &form, [&] {
-        form.Command1_Click();
+        form.start();
         popUp();
     });
     qApp->exec();
@@ -288,11 +302,12 @@ int gameSounds(int count) {
 
 // A game that runs with civilians popping up and the gunman far off, until killed.
 int runningGame() {
-    rt::setRandomSource([] { return 0.95f; });
-    Form1 form;
+    HighScoreTable table;
+    FixedRandom random(0.95f);
+    MainWindow form(table, random);
     if (!showForm(form))
         return 2;
-    form.Command1_Click();
+    form.start();
     std::printf("ready\n");
     std::fflush(stdout);
     return qApp->exec();
@@ -309,7 +324,7 @@ int files(int runs) {
     QTemporaryDir dir;
     if (!dir.isValid() || !QDir::setCurrent(dir.path()))
         return 2;
-    const QByteArray line = rt::toShiftJis(
+    const QByteArray line = toShiftJis(
         QStringLiteral("ガルトランの遊び方：「はじめ」を押すと 3.2 秒ごとに人が現れます。\r\n"));
     QByteArray help;
     while (help.size() < 1 << 20)
@@ -317,17 +332,17 @@ int files(int runs) {
     // A name whose closing quote never comes, 10 MB on.
     QByteArray damaged = "90,\"";
     while (damaged.size() < 10 << 20)
-        damaged += rt::toShiftJis(QStringLiteral("ガルトラン"));
+        damaged += toShiftJis(QStringLiteral("ガルトラン"));
     if (!writeFile(QStringLiteral("ガルトラン.txt"), help))
         return 2;
 
     for (int i = 0; i < runs; ++i) {
         const double start = nowMs();
-        Form4 *form = Form4::Show();
+        HelpWindow *form = HelpWindow::showHelp();
         const double read = nowMs();
         if (!form)
             return 2;
-        FirstPaint painted(form->Text1->viewport());
+        FirstPaint painted(form->textBox->viewport());
         for (int waited = 0; painted.at == 0; ++waited) {
             if (waited == 5000)
                 return 2;
@@ -339,40 +354,33 @@ int files(int runs) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    QLabel *labels[8];
-    for (QLabel *&label : labels)
-        label = new QLabel;
-    QLabel *const scoreLabels[4] = {labels[0], labels[1], labels[2], labels[3]};
-    QLabel *const nameLabels[4] = {labels[4], labels[5], labels[6], labels[7]};
-    const scores::Board board(scoreLabels, nameLabels);
+    HighScoreTable table;
     for (const auto &[sample, bytes] :
          {std::pair{"hyo_damaged", damaged}, std::pair{"hyo_shipped", QByteArray()}}) {
         if (bytes.isEmpty())
-            QFile::copy(QStringLiteral(GARUTORAN_ASSETS "/hyo.txt"), scores::TableFile);
-        else if (!writeFile(scores::TableFile, bytes))
+            QFile::copy(QStringLiteral(GARUTORAN_ASSETS "/hyo.txt"), TableFile);
+        else if (!writeFile(TableFile, bytes))
             return 2;
         for (int i = 0; i < runs; ++i) {
             const double start = nowMs();
-            scores::loadtable(board);
+            table.load();
             record(sample, nowMs() - start);
         }
-        QFile::remove(scores::TableFile);
+        QFile::remove(TableFile);
     }
-    for (QLabel *label : labels)
-        delete label;
     return 0;
 }
 
 } // namespace
 
 int run(int argc, char **argv) {
-    rt::Application app(argc, argv);
+    Application app(argc, argv);
     // Set up as the game's main() does.
-    rt::installFontSubstitutions();
-    app.setFont(rt::gameFont(9));
-    rt::SoundPlayer sounds;
-    sounds.preload({QStringLiteral("bakyun.wav"), QStringLiteral("po.wav")});
-    rt::setMsgBoxHandler([](const QString &) {});
+    installFontSubstitutions();
+    app.setFont(gameFont(9));
+    SoundPlayer sounds;
+    sounds.preload({ShotSound, PopUpSound});
+    setMessageHandler([](const Message &) {});
 
     const QStringList args = app.arguments();
     const QString probe = args.value(2);

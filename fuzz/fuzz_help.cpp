@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the help window as its help file. Whatever the file holds, the
 // window reads it without a message, and the box holds no more characters than the file has
 // bytes: a two-byte character is one character, never more.
-#include "runtime/msgbox.h"
-#include "shell/form4.h"
+#include "gui/helpwindow.h"
+#include "gui/messagebox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***argv) {
     folder = new QTemporaryDir;
     if (!folder->isValid())
         fail("no folder for the help file");
-    rt::setMsgBoxHandler([](const QString &prompt) { messages << prompt; });
+    setMessageHandler([](const Message &m) { messages << m.text; });
     return 0;
 }
 
@@ -55,12 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     file.close();
 
     messages.clear();
-    Form4 form;
-    if (!form.Form_Load())
+    HelpWindow window;
+    if (!window.load())
         fail("the help file was not read:", messages.join(u'\n'));
     if (!messages.isEmpty())
         fail("a message while reading the help file:", messages.join(u'\n'));
-    const qsizetype shown = form.Text1->toPlainText().size();
+    const qsizetype shown = window.textBox->toPlainText().size();
     if (shown > qsizetype(size))
         fail("the box holds more characters than the file has bytes:",
              QStringLiteral("%1 > %2").arg(shown).arg(size));

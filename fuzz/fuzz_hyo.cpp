@@ -1,8 +1,7 @@
 // Feeds arbitrary bytes to the high-score reader. Bytes that hold no table must say why and
 // leave the table alone; a table that loads must save to one line that loads back to the same
 // table and saves again to the same bytes.
-#include "scores/gamestate.h"
-#include "scores/table.h"
+#include "logic/highscoretable.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,11 +16,11 @@ struct Table {
     bool operator==(const Table &) const = default;
 };
 
-Table shared() {
+Table shown(const HighScoreTable &table) {
     Table t;
     for (int i = 0; i < 4; ++i) {
-        t.scores[i] = scores::hiscore[i];
-        t.names[i] = scores::hiname[i];
+        t.scores[i] = table.points(i);
+        t.names[i] = table.name(i);
     }
     return t;
 }
@@ -36,34 +35,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
 
     // A table no file gives, to see that a failed read leaves it alone.
-    for (int i = 0; i < 4; ++i) {
-        scores::hiscore[i] = rt::Integer(-1000 - i);
-        scores::hiname[i] = QStringLiteral("before");
-    }
-    const Table before = shared();
+    HighScoreTable table;
     QString reason;
-    if (!scores::readtable(bytes, &reason)) {
+    if (!table.read("-1000,\"before\",-1001,\"before\",-1002,\"before\",-1003,\"before\"", &reason))
+        fail("the table before does not read:", reason);
+    const Table before = shown(table);
+    if (!table.read(bytes, &reason)) {
         if (reason.isEmpty())
             fail("bytes that hold no table gave no reason");
-        if (shared() != before)
+        if (shown(table) != before)
             fail("a failed read changed the table:", reason);
         return 0;
     }
 
-    const Table read = shared();
-    const QByteArray line = scores::tableline();
+    const Table read = shown(table);
+    const QByteArray line = table.line();
     if (!line.endsWith("\r\n") || line.count('\r') != 1 || line.count('\n') != 1)
         fail("the saved table is not one line:", QString::fromLatin1(line.toPercentEncoding()));
-    if (shared() != read)
+    if (shown(table) != read)
         fail("saving changed what the board shows");
 
-    scores::emptytable();
-    if (!scores::readtable(line, &reason))
+    HighScoreTable again;
+    if (!again.read(line, &reason))
         fail("the saved line does not load:", reason);
-    if (shared() != read)
+    if (shown(again) != read)
         fail("the saved line loads to another table:",
              QString::fromLatin1(line.toPercentEncoding()));
-    if (scores::tableline() != line)
+    if (again.line() != line)
         fail("saving the table read back gives other bytes");
     return 0;
 }

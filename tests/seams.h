@@ -1,32 +1,26 @@
 #pragma once
 
-#include "runtime/msgbox.h"
-#include "runtime/random.h"
+#include "gui/messagebox.h"
+#include "scriptedrandom.h"
 
+#include <QList>
 #include <QStringList>
-#include <deque>
 
-// Random draws the test chooses (0.5 once they run out), and the messages recorded instead of
-// shown; both seams are restored when it goes.
+// The two seams of a window test: random draws the test chooses, and the messages recorded
+// instead of shown (the real box comes back when it goes).
 class Seams {
 public:
     Seams() {
-        rt::setRandomSource([this] {
-            if (draws.empty())
-                return 0.5f;
-            const float r = draws.front();
-            draws.pop_front();
-            return r;
+        setMessageHandler([this](const Message &m) {
+            told << m;
+            messages << m.text;
         });
-        rt::setMsgBoxHandler([this](const QString &prompt) { messages << prompt; });
     }
-    ~Seams() {
-        rt::setRandomSource({});
-        rt::setMsgBoxHandler({});
-    }
+    ~Seams() { setMessageHandler({}); }
     Seams(const Seams &) = delete;
     Seams &operator=(const Seams &) = delete;
 
-    std::deque<float> draws;
-    QStringList messages;
+    ScriptedRandom random;
+    QList<Message> told;
+    QStringList messages; // their texts
 };

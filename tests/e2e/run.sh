@@ -384,15 +384,15 @@ with wave.open(sys.argv[1], "wb") as w:
     start_recording heard 300
     start_game
     pass_title
-    want=shot pops=0
-    while [ "$pops" -lt 10 ]; do
+    want=shot pop_ups=0
+    while [ "$pop_ups" -lt 10 ]; do
         # The gunman is shot once his pop-up sound has ended, so that it is heard whole.
         n=$(ui start-and-shoot 0.4)
         got=$(ui message)
         [[ $got =~ ^得点は\ ?[0-9]+てんです。$ ]] || fail "expected the score, got [$got]"
         ui ok
         ui click クリア main
-        pops=$((pops + n))
+        pop_ups=$((pop_ups + n))
         want="$want $(printf 'pop %.0s' $(seq "$n"))shot"
     done
     sleep 1

@@ -113,7 +113,7 @@ int readFile(const char *name, int threshold, double gapMs) {
 
 int record(const char *source, int threshold, double gapMs) {
     constexpr unsigned Rate = 44100;
-    const pa_sample_spec spec = {PA_SAMPLE_S16LE, Rate, 1};
+    const pa_sample_spec format = {PA_SAMPLE_S16LE, Rate, 1};
     // Small fragments, so that each block is stamped about when the server made it.
     constexpr size_t Frames = Rate / 1000;
     pa_buffer_attr attr = {};
@@ -121,7 +121,7 @@ int record(const char *source, int threshold, double gapMs) {
     attr.fragsize = uint32_t(Frames * 2);
     int error = 0;
     pa_simple *s = pa_simple_new(nullptr, "soundrecorder", PA_STREAM_RECORD, source, "recording",
-                                 &spec, nullptr, &attr, &error);
+                                 &format, nullptr, &attr, &error);
     if (!s)
         return std::fprintf(stderr, "soundrecorder: %s\n", pa_strerror(error)), 1;
     Sounds sounds(threshold, gapMs, Rate);

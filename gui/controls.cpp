@@ -1,0 +1,124 @@
+#include "gui/controls.h"
+
+#include "gui/twips.h"
+
+#include <QCursor>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+constexpr int BorderPixels = 1;
+} // namespace
+
+void place(QWidget *widget, int left, int top, int width, int height) {
+    QRect r = pixelRect(left, top, width, height);
+    if (QWidget *container = widget->parentWidget())
+        r.translate(container->contentsRect().topLeft());
+    widget->setGeometry(r);
+}
+
+QFont FitLabel::fittedFont() const {
+    QFont fitted = font();
+    const int room = contentsRect().width();
+    const int needed = QFontMetrics(fitted).horizontalAdvance(text());
+    if (needed <= room)
+        return fitted;
+    for (int stretch = std::max(50, 100 * room / needed); stretch >= 50; --stretch) {
+        fitted.setStretch(stretch);
+        if (QFontMetrics(fitted).horizontalAdvance(text()) <= room)
+            break;
+    }
+    return fitted;
+}
+
+void FitLabel::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setFont(fittedFont());
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(contentsRect(), int(alignment()), text());
+}
+
+QPixmap picture(const QString &name) {
+    return QPixmap(QStringLiteral(":/") + name);
+}
+
+QIcon gameIcon() {
+    return QIcon(QStringLiteral(":/bullethole.ico"));
+}
+
+QCursor crosshairCursor() {
+    return QCursor(picture(QStringLiteral("crosshair.ico")), 16, 16);
+}
+
+TwipsControl::TwipsControl(QWidget *parent) : QWidget(parent) {
+    setMouseTracking(true);
+}
+
+void TwipsControl::setLeftTwips(int twips) {
+    left_ = twips;
+    relayout();
+}
+
+void TwipsControl::setTopTwips(int twips) {
+    top_ = twips;
+    relayout();
+}
+
+void TwipsControl::setGeometryTwips(int left, int top, int width, int height) {
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    relayout();
+}
+
+void TwipsControl::relayout() {
+    place(this, left_, top_, width_, height_);
+}
+
+void TwipsControl::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && contentsRect().contains(event->position().toPoint()))
+        pressed_ = true;
+}
+
+void TwipsControl::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton || !pressed_)
+        return;
+    pressed_ = false;
+    if (contentsRect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+void TwipsControl::mouseMoveEvent(QMouseEvent *event) {
+    const QPointF p = event->position() - QPointF(contentsRect().topLeft());
+    if (!contentsRect().contains(event->position().toPoint()))
+        return;
+    emit mouseMoved(toTwips(p.x()), toTwips(p.y()));
+}
+
+Picture::Picture(QWidget *parent, const QPixmap &picture)
+    : TwipsControl(parent), picture_(picture) {}
+
+void Picture::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(rect(), picture_);
+}
+
+Range::Range(QWidget *parent) : TwipsControl(parent) {
+    setContentsMargins(BorderPixels, BorderPixels, BorderPixels, BorderPixels);
+}
+
+QSize Range::innerSizeTwips() const {
+    return sizeTwips() - QSize(2, 2) * toTwips(BorderPixels);
+}
+
+void Range::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    painter.setPen(QColor(128, 128, 128));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}

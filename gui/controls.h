@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QLabel>
+#include <QPixmap>
+#include <QWidget>
+
+class QPushButton;
+
+// Places a widget at a rectangle given in twips, relative to its container's inner area.
+void place(QWidget *widget, int left, int top, int width, int height);
+
+// A label whose caption is narrowed just enough to fit its width instead of being cut off:
+// the board's boxes were laid out for a narrower face than the Gothic found here.
+class FitLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+    // The label's font, condensed as far as the caption needs (never below half its width).
+    QFont fittedFont() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// A label with a caption and a font, placed in twips.
+template <class Label = QLabel>
+Label *label(QWidget *parent, const QString &caption, const QFont &font, int left, int top,
+             int width, int height) {
+    auto *label = new Label(caption, parent);
+    label->setFont(font);
+    place(label, left, top, width, height);
+    return label;
+}
+
+// The game's pictures, compiled in.
+QPixmap picture(const QString &name);
+// The bullet hole, icon of every window.
+QIcon gameIcon();
+// The crosshair over the range and the figures.
+QCursor crosshairCursor();
+
+// A control that keeps its geometry in twips, as the game sets and reads it, and reports
+// clicks and mouse movement as the game's handlers take them.
+class TwipsControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit TwipsControl(QWidget *parent);
+
+    int leftTwips() const { return left_; }
+    int topTwips() const { return top_; }
+    int widthTwips() const { return width_; }
+    int heightTwips() const { return height_; }
+    QSize sizeTwips() const { return {width_, height_}; }
+    void setLeftTwips(int twips);
+    void setTopTwips(int twips);
+    void setGeometryTwips(int left, int top, int width, int height);
+
+signals:
+    // A left click: pressed and released inside the control.
+    void clicked();
+    // X and Y in single-precision twips from the control's inner top-left corner.
+    void mouseMoved(float x, float y);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    void relayout();
+
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    bool pressed_ = false;
+};
+
+// A picture stretched to the control.
+class Picture : public TwipsControl {
+    Q_OBJECT
+public:
+    Picture(QWidget *parent, const QPixmap &picture);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPixmap picture_;
+};
+
+// The shooting range: a black box with a single-line border, the figures' container, whose
+// inner area is what the game measures.
+class Range : public TwipsControl {
+    Q_OBJECT
+public:
+    explicit Range(QWidget *parent);
+
+    QSize innerSizeTwips() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};

@@ -1,0 +1,53 @@
+#include "gui/application.h"
+#include "gui/fonts.h"
+#include "gui/sound.h"
+#include "gui/titlescreen.h"
+#include "logic/highscoretable.h"
+#include "logic/randomsource.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <functional>
+
+namespace {
+// Runs a call once, after the widget's first paint has gone to the screen.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget *widget, std::function<void()> call)
+        : QObject(widget), call_(std::move(call)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                call_();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> call_;
+};
+} // namespace
+
+int main(int argc, char *argv[]) {
+    // The scores and the random numbers of the whole run, handed to the windows; they outlive
+    // every window.
+    HighScoreTable table;
+    ClockSeededRandom random;
+    Application app(argc, argv);
+    installFontSubstitutions();
+    app.setFont(gameFont(9));
+    SoundPlayer sounds;
+    auto *title = new TitleScreen(table, random);
+    // Into the sound server's cache once the title shows, so that start-up does not wait for it
+    // and the title's shot already plays from the cache.
+    new AfterFirstPaint(title, [&sounds] { sounds.preload({ShotSound, PopUpSound}); });
+    title->show();
+    return app.exec();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+// The title of every message box of the game.
+inline const QString MessageTitle = QStringLiteral("ナブレク");
+
+// What a message box shows.
+struct Message {
+    QString text;
+    QString title;
+    QMessageBox::Icon icon;
+};
+
+// Tells the player something in an application-modal box with one OK button; returns when OK
+// is pressed.
+void tell(const QString &text, QMessageBox::Icon icon = QMessageBox::Information);
+
+// Test seam: a handler that receives every message instead of a box (an empty one restores
+// the real box).
+using MessageHandler = std::function<void(const Message &message)>;
+void setMessageHandler(MessageHandler handler);

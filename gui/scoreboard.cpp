@@ -1,0 +1,41 @@
+#include "gui/scoreboard.h"
+
+#include "gui/controls.h"
+#include "gui/fonts.h"
+#include "logic/highscoretable.h"
+
+namespace {
+// The board's corner on the client area, in twips.
+constexpr int BoardLeft = 3330, BoardTop = 90;
+} // namespace
+
+ScoreBoard::ScoreBoard(QWidget *client) : QWidget(client) {
+    // Over the labels only, so that the buttons and the range keep their clicks.
+    place(this, BoardLeft, BoardTop, 8880 - BoardLeft, 690 - BoardTop);
+    const QFont font = gameFont(12, true);
+    const QString headingTexts[4] = {QStringLiteral("一位"), QStringLiteral("二位"),
+                                     QStringLiteral("三位"), QStringLiteral("四位")};
+    // Where each place's labels start on the client area.
+    const int column[4] = {3330, 3330, 6165, 6165};
+    const int line[4] = {90, 450, 90, 450};
+    for (int i = 0; i < 4; ++i) {
+        const int left = column[i] - BoardLeft, top = line[i] - BoardTop;
+        headings[i] = label(this, headingTexts[i], font, left, top, 555, 240);
+        points[i] = label<FitLabel>(this, QStringLiteral("000"), font, left + 585, top, 420, 240);
+        names[i] = label(this, QStringLiteral("LABEL5"), font, left + 1035, top, 1680, 240);
+    }
+}
+
+void ScoreBoard::showTable(const HighScoreTable &table) {
+    for (int i = 0; i < 4; ++i) {
+        points[i]->setText(scoreText(table.points(i)));
+        names[i]->setText(table.name(i));
+    }
+}
+
+QList<Integer> ScoreBoard::shownPoints() const {
+    QList<Integer> shown;
+    for (const FitLabel *label : points)
+        shown << toInteger(leadingNumber(label->text()));
+    return shown;
+}

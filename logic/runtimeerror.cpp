@@ -1,0 +1,27 @@
+#include "logic/runtimeerror.h"
+
+namespace {
+QString describe(RuntimeError::Code code) {
+    switch (code) {
+    case RuntimeError::Overflow:
+        return QStringLiteral("オーバーフローしました。");
+    case RuntimeError::FileNotFound:
+        return QStringLiteral("ファイルが見つかりません。");
+    case RuntimeError::InputPastEnd:
+        return QStringLiteral("ファイルの終わりを越えて読み込もうとしました。");
+    case RuntimeError::PathAccess:
+        return QStringLiteral("パス名が無効です。");
+    }
+    return {};
+}
+} // namespace
+
+RuntimeError::RuntimeError(Code code, const QString &detail)
+    : std::runtime_error(describe(code).toStdString()), code_(code), detail_(detail) {}
+
+QString RuntimeError::message() const {
+    QString text = QStringLiteral("実行時エラー '%1':\n\n%2").arg(int(code_)).arg(describe(code_));
+    if (!detail_.isEmpty())
+        text += u'\n' + detail_;
+    return text;
+}

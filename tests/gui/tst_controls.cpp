@@ -1,0 +1,149 @@
+// The controls the windows are made of, the game's face, message boxes and the one catch for
+// run-time errors.
+#include "gui/application.h"
+#include "gui/controls.h"
+#include "gui/fonts.h"
+#include "gui/messagebox.h"
+#include "logic/integer.h"
+
+#include <QAbstractButton>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+class TestControls : public QObject {
+    Q_OBJECT
+private slots:
+    void aHiddenPictureLetsClicksThroughToTheRange();
+    void mouseMovesArriveInTwipsFromTheInnerCorner();
+    void theRangeReportsItsInnerSize();
+    void theGamesFaceIsAJapaneseProportionalGothic();
+    void aFitLabelNarrowsOnlyACaptionTooWideForIt();
+    void aMessageBoxIsModalWithTheInformationIconAndOneOk();
+    void anUnhandledRuntimeErrorShowsItsMessageAndEndsTheProgram();
+};
+
+void TestControls::aHiddenPictureLetsClicksThroughToTheRange() {
+    QWidget window;
+    Range box(&window);
+    box.setGeometryTwips(90, 765, 8745, 5100);
+    Picture image(&box, QPixmap(10, 10));
+    image.setGeometryTwips(1500, 1500, 570, 1035);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy boxClicks(&box, &TwipsControl::clicked), imageClicks(&image, &TwipsControl::clicked);
+
+    // Clicks go where a player's would: to the widget under the point.
+    const QPoint onImage = box.mapTo(&window, image.geometry().center());
+    auto clickAt = [&] {
+        QWidget *target = window.childAt(onImage);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&window, onImage));
+    };
+    clickAt();
+    QCOMPARE(imageClicks.count(), 1);
+    QCOMPARE(boxClicks.count(), 0);
+
+    image.hide();
+    clickAt();
+    QCOMPARE(boxClicks.count(), 1);
+    QCOMPARE(imageClicks.count(), 1);
+}
+
+void TestControls::mouseMovesArriveInTwipsFromTheInnerCorner() {
+    QWidget window;
+    Range box(&window);
+    box.setGeometryTwips(90, 765, 8745, 5100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy moves(&box, &TwipsControl::mouseMoved);
+    // One pixel of border: the pixel at (101, 51) of the box is (100, 50) of its inner area.
+    QMouseEvent move(QEvent::MouseMove, QPointF(101, 51), box.mapToGlobal(QPointF(101, 51)),
+                     Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
+    QApplication::sendEvent(&box, &move);
+    QCOMPARE(moves.count(), 1);
+    const QList<QVariant> args = moves.takeFirst();
+    QCOMPARE(args[0].toFloat(), 1500.0f);
+    QCOMPARE(args[1].toFloat(), 750.0f);
+}
+
+void TestControls::theRangeReportsItsInnerSize() {
+    QWidget window;
+    Range box(&window);
+    box.setGeometryTwips(90, 765, 8745, 5100);
+    QCOMPARE(box.geometry(), QRect(6, 51, 583, 340));
+    QCOMPARE(box.innerSizeTwips(), QSize(8745 - 30, 5100 - 30));
+    Picture image(&box, QPixmap(1, 1));
+    image.setGeometryTwips(0, 0, 570, 1035);
+    QCOMPARE(image.geometry(), QRect(1, 1, 38, 69));
+}
+
+void TestControls::theGamesFaceIsAJapaneseProportionalGothic() {
+    installFontSubstitutions();
+    QCOMPARE(QFontInfo(gameFont(12, true)).family(), QStringLiteral("IPAPGothic"));
+}
+
+void TestControls::aFitLabelNarrowsOnlyACaptionTooWideForIt() {
+    // A board score box is 420 twips wide: " 100" in the Gothic here needs more than that.
+    installFontSubstitutions();
+    QWidget window;
+    auto *box =
+        label<FitLabel>(&window, QStringLiteral(" 100"), gameFont(12, true), 0, 0, 420, 240);
+    QVERIFY(QFontMetrics(box->font()).horizontalAdvance(box->text()) > box->width());
+    QVERIFY(QFontMetrics(box->fittedFont()).horizontalAdvance(box->text()) <= box->width());
+    QVERIFY(box->fittedFont().stretch() >= 50);
+    box->setText(QStringLiteral(" 99"));
+    QCOMPARE(box->fittedFont(), box->font());
+}
+
+void TestControls::aMessageBoxIsModalWithTheInformationIconAndOneOk() {
+    // The real box, answered by its OK as a player would.
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::WindowModality modality = Qt::NonModal;
+    QList<QAbstractButton *> buttons;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        modality = box->windowModality();
+        buttons = box->buttons();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    tell(QStringLiteral("得点は 96てんです。"));
+    QCOMPARE(title, QStringLiteral("ナブレク"));
+    QCOMPARE(text, QStringLiteral("得点は 96てんです。"));
+    QCOMPARE(icon, QMessageBox::Information);
+    QCOMPARE(modality, Qt::ApplicationModal);
+    QCOMPARE(buttons.size(), 1);
+}
+
+void TestControls::anUnhandledRuntimeErrorShowsItsMessageAndEndsTheProgram() {
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TST_CONTROLS_THROW"), QStringLiteral("1"));
+    probe.setProcessEnvironment(env);
+    probe.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(probe.waitForFinished(20000));
+    QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(probe.exitCode(), 1);
+    const QString shown = QString::fromUtf8(probe.readAllStandardError());
+    QVERIFY2(shown.contains(QStringLiteral("オーバーフローしました。")), qPrintable(shown));
+}
+
+int main(int argc, char *argv[]) {
+    if (qEnvironmentVariableIsSet("TST_CONTROLS_THROW")) {
+        // The probe of the last test: a handler fails with nothing to catch it.
+        Application app(argc, argv);
+        setMessageHandler([](const Message &m) { fputs(qPrintable(m.text), stderr); });
+        QTimer::singleShot(0, [] { toInteger(40000); });
+        return app.exec();
+    }
+    QApplication app(argc, argv);
+    TestControls test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_controls.moc"

@@ -1,0 +1,556 @@
+// The high-score table and its file: reading every form of it, saying why a file holds none,
+// the place of a new score, the insertion, and the exact bytes a save writes.
+#include "logic/fields.h"
+#include "logic/highscoretable.h"
+#include "logic/textfile.h"
+
+#include "playfolder.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <clocale>
+
+namespace {
+// A table read from a file of these places.
+void setTable(HighScoreTable &table, const QList<int> &points, const QStringList &names = {}) {
+    FieldWriter line;
+    for (int i = 0; i < HighScoreTable::Places; ++i) {
+        line.writeInteger(Integer(points[i]));
+        line.writeText(toShiftJis(i < names.size() ? names[i] : QString()));
+    }
+    QString reason;
+    QVERIFY2(table.read(line.line(), &reason), qPrintable(reason));
+}
+
+QList<int> pointsOf(const HighScoreTable &table) {
+    QList<int> scores;
+    for (int i = 0; i < HighScoreTable::Places; ++i)
+        scores << table.points(i);
+    return scores;
+}
+
+QStringList namesOf(const HighScoreTable &table) {
+    QStringList names;
+    for (int i = 0; i < HighScoreTable::Places; ++i)
+        names << table.name(i);
+    return names;
+}
+
+QList<Integer> shownPointsOf(const HighScoreTable &table) {
+    QList<Integer> shown;
+    for (int i = 0; i < HighScoreTable::Places; ++i)
+        shown << table.points(i);
+    return shown;
+}
+
+const QByteArray ShippedLike = "90,\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n";
+} // namespace
+
+class TestHighScoreTable : public QObject {
+    Q_OBJECT
+    HighScoreTable table;
+
+private slots:
+    void init() { table.clear(); }
+
+    void aScoreFindsItsPlaceBelowEveryEqualOne_data();
+    void aScoreFindsItsPlaceBelowEveryEqualOne();
+    void theFourthOfTheTableDecidesAndTheShownScoresPlace();
+    void insertPutsTheEntryAtItsSlotAndDropsTheFourth_data();
+    void insertPutsTheEntryAtItsSlotAndDropsTheFourth();
+
+    void loadReadsEveryFormToTheSameTable_data();
+    void loadReadsEveryFormToTheSameTable();
+    void loadShowsBadBytesAsReplacementCharacters();
+    void aMissingFileGivesAnEmptyTableAndTheFirstSaveCreatesIt();
+    void aDamagedFileSaysWhyAndGivesAnEmptyTable_data();
+    void aDamagedFileSaysWhyAndGivesAnEmptyTable();
+    void aFolderInPlaceOfTheFileSaysWhy();
+    void decimalsReadTheSameWhateverTheLocale();
+    void aDamagedFileIsKeptAsBackupBeforeASaveReplacesIt();
+    void aValidFileIsReplacedWithoutBackup();
+    void aSaveThatCannotKeepTheDamagedFileLeavesItAlone();
+
+    void saveWritesTheExactBytes_data();
+    void saveWritesTheExactBytes();
+    void nameBytesSurviveALoadAndASave();
+    void awkwardNamesReadBackAsTheBoardShowsThem_data();
+    void awkwardNamesReadBackAsTheBoardShowsThem();
+    void everyTwinIsHeldByShiftJis();
+
+private:
+    // The slot a game of these points takes, or -1 if it does not enter: the table's fourth
+    // place decides whether, the scores shown where.
+    int placeOf(int points) const {
+        return table.enters(Integer(points)) ? placeAmong(Integer(points), shownPointsOf(table))
+                                             : -1;
+    }
+};
+
+void TestHighScoreTable::aScoreFindsItsPlaceBelowEveryEqualOne_data() {
+    QTest::addColumn<QList<int>>("table");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("place"); // slot, or -1 for no entry
+
+    const QList<int> ladder = {90, 80, 70, 60};
+    QTest::newRow("a tie with second and third goes below both")
+        << QList<int>{90, 80, 80, 70} << 80 << 3;
+    QTest::newRow("a tie with the fourth does not enter") << QList<int>{90, 80, 80, 75} << 75 << -1;
+    QTest::newRow("one more than the fourth enters") << QList<int>{90, 80, 80, 75} << 76 << 3;
+    QTest::newRow("0 against a fourth of 0") << QList<int>{0, 0, 0, 0} << 0 << -1;
+    QTest::newRow("0 against a fourth above 0") << QList<int>{20, 10, 5, 5} << 0 << -1;
+    QTest::newRow("best of all") << ladder << 100 << 0;
+    QTest::newRow("first place") << ladder << 95 << 0;
+    QTest::newRow("a tie with the first") << ladder << 90 << 1;
+    QTest::newRow("second place") << ladder << 85 << 1;
+    QTest::newRow("third place") << ladder << 75 << 2;
+    QTest::newRow("fourth place") << ladder << 65 << 3;
+    QTest::newRow("below the fourth") << ladder << 59 << -1;
+    QTest::newRow("0 beats a negative table") << QList<int>{-5, -10, -20, -30} << 0 << 0;
+}
+
+void TestHighScoreTable::aScoreFindsItsPlaceBelowEveryEqualOne() {
+    // A score that beats the fourth place goes below every equal score and above the first
+    // smaller one; any other does not enter.
+    QFETCH(QList<int>, table);
+    QFETCH(int, points);
+    QFETCH(int, place);
+    setTable(this->table, table);
+    QCOMPARE(placeOf(points), place);
+}
+
+void TestHighScoreTable::theFourthOfTheTableDecidesAndTheShownScoresPlace() {
+    // Whether a score enters is the table's fourth place; where it goes, the scores shown.
+    setTable(table, {99, 99, 99, 60});
+    QVERIFY(table.enters(75));
+    QCOMPARE(int(placeAmong(75, {90, 80, 70, 60})), 2);
+    QVERIFY(!table.enters(60));
+}
+
+void TestHighScoreTable::insertPutsTheEntryAtItsSlotAndDropsTheFourth_data() {
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QList<int>>("points");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("slot 0") << 0 << QList<int>{77, 90, 80, 70} << QStringList{"E", "A", "B", "C"};
+    QTest::newRow("slot 1") << 1 << QList<int>{90, 77, 80, 70} << QStringList{"A", "E", "B", "C"};
+    QTest::newRow("slot 2") << 2 << QList<int>{90, 80, 77, 70} << QStringList{"A", "B", "E", "C"};
+    QTest::newRow("slot 3") << 3 << QList<int>{90, 80, 70, 77} << QStringList{"A", "B", "C", "E"};
+    QTest::newRow("slot 4") << 4 << QList<int>{90, 80, 70, 60} << QStringList{"A", "B", "C", "D"};
+    QTest::newRow("slot -1") << -1 << QList<int>{90, 80, 70, 60} << QStringList{"A", "B", "C", "D"};
+}
+
+void TestHighScoreTable::insertPutsTheEntryAtItsSlotAndDropsTheFourth() {
+    // Each place from the slot down moves one down, the fourth drops out; a slot outside
+    // 0..3 changes nothing.
+    QFETCH(int, slot);
+    QFETCH(QList<int>, points);
+    QFETCH(QStringList, names);
+    setTable(table, {90, 80, 70, 60}, {"A", "B", "C", "D"});
+    QSignalSpy changed(&table, &HighScoreTable::changed);
+    table.insert(QStringLiteral("E"), 77, Integer(slot));
+    QCOMPARE(pointsOf(table), points);
+    QCOMPARE(namesOf(table), names);
+    QCOMPARE(changed.count(), slot >= 0 && slot < 4 ? 1 : 0);
+}
+
+void TestHighScoreTable::loadReadsEveryFormToTheSameTable_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<int>>("points");
+    QTest::addColumn<QStringList>("names");
+    const QList<int> p = {90, 80, 70, 60};
+    const QStringList n = {"A", "B", "C", "D"};
+    QTest::newRow("one line") << ShippedLike << p << n;
+    QTest::newRow("eight lines") << QByteArray("90\r\n\"A\"\r\n80\r\n\"B\"\r\n70\r\n\"C\"\r\n60\r\n"
+                                               "\"D\"\r\n")
+                                 << p << n;
+    QTest::newRow("eight lines, LF only")
+        << QByteArray("90\n\"A\"\n80\n\"B\"\n70\n\"C\"\n60\n\"D\"\n") << p << n;
+    QTest::newRow("eight lines, CR only")
+        << QByteArray("90\r\"A\"\r80\r\"B\"\r70\r\"C\"\r60\r\"D\"\r") << p << n;
+    QTest::newRow("four lines without a last line end")
+        << QByteArray("90,\"A\"\r\n80,\"B\"\r\n70,\"C\"\r\n60,\"D\"") << p << n;
+    QTest::newRow("spaces before fields and after scores")
+        << QByteArray("  90 ,  \"A\",   80  ,\"B\",70,   \"C\",60,\"D\"\r\n") << p << n;
+    QTest::newRow("blank lines between fields")
+        << QByteArray("90,\"A\"\r\n\r\n80,\"B\",\r\n70,\"C\",60,\"D\"\r\n") << p << n;
+    QTest::newRow("anything after the closing quote is skipped")
+        << QByteArray("90,\"A\"xyz,80,\"B\" ,70,\"C\"junk\r\n60,\"D\"") << p << n;
+    QTest::newRow("a ninth field and more are ignored")
+        << QByteArray("90,\"A\",80,\"B\",70,\"C\",60,\"D\",50,\"E\"\r\ngarbage\x01\xff") << p << n;
+    QTest::newRow("names without quotes") << QByteArray("90,A,80,B  ,70,  C,60,D\r\n") << p << n;
+    QTest::newRow("negative scores and signs")
+        << QByteArray("+5,\"A\",-0,\"B\",-7,\"C\",-32768,\"D\"\r\n") << QList<int>{5, 0, -7, -32768}
+        << n;
+    QTest::newRow("decimals round half to even")
+        << QByteArray("80.5,\"A\",81.5,\"B\",1e2,\"C\",32767.4,\"D\"\r\n")
+        << QList<int>{80, 82, 100, 32767} << n;
+    QTest::newRow("a quoted name holds commas and spaces")
+        << QByteArray("90,\" a, b \",80,\"\",70,\",\",60,\"D\"\r\n") << p
+        << QStringList{" a, b ", "", ",", "D"};
+    QTest::newRow("kanji and half-width kana")
+        << QByteArray(
+               "90,\"\x8e\x52\x93\x63\",80,\"\xb6\xc0\xb6\xc5\",70,\"\x81\x60\",60,\"D\"\r\n")
+        << p
+        << QStringList{QStringLiteral("山田"), QStringLiteral("ｶﾀｶﾅ"), QStringLiteral("～"), "D"};
+    QTest::newRow("a lone lead byte at the end of an unquoted name")
+        << QByteArray("90,\"A\",80,\"B\",70,\"C\",60,\x82") << p
+        << QStringList{"A", "B", "C", QString(QChar::ReplacementCharacter)};
+    QTest::newRow("NUL bytes inside a name")
+        << QByteArray("90,\"A\",80,\"B\",70,\"C\",60,\"D") + QByteArray(2, '\0') + "\"\r\n"
+        << p << QStringList{"A", "B", "C", QString::fromLatin1("D\0\0", 3)};
+    QTest::newRow("a hand-written quote in an unquoted name is filed full-width")
+        << QByteArray("90,A\"1,80,\"B\",70,\"C\",60,\"D\"\r\n") << p
+        << QStringList{QStringLiteral("A＂1"), "B", "C", "D"};
+    QTest::newRow("a name over several lines is filed on one")
+        << QByteArray("90,\"A\r\n1\",80,\"B\",70,\"C\",60,\"D\"\r\n") << p
+        << QStringList{QStringLiteral("A 1"), "B", "C", "D"};
+    QTest::newRow("a table followed by a 10 MB line")
+        << ShippedLike + QByteArray(10 << 20, 'x') << p << n;
+}
+
+void TestHighScoreTable::loadReadsEveryFormToTheSameTable() {
+    // The one-line form the game writes, the eight-line form and hand-written variations read
+    // to the same table, without a message.
+    QFETCH(QByteArray, file);
+    QFETCH(QList<int>, points);
+    QFETCH(QStringList, names);
+    PlayFolder folder;
+    folder.write(TableFile, file);
+    QSignalSpy changed(&table, &HighScoreTable::changed);
+
+    QCOMPARE(table.load(), QString());
+
+    QCOMPARE(pointsOf(table), points);
+    QCOMPARE(namesOf(table), names);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(folder.read(TableFile), file);
+}
+
+void TestHighScoreTable::loadShowsBadBytesAsReplacementCharacters() {
+    // Bytes that are no Shift-JIS are no error: they show as replacement characters.
+    PlayFolder folder;
+    folder.write(TableFile, "90,\"\xff\x80x\",80,\"\x82\",70,\"\x85\x40\",60,\"D\"\r\n");
+    QCOMPARE(table.load(), QString());
+    const QChar bad = QChar::ReplacementCharacter;
+    QCOMPARE(namesOf(table),
+             (QStringList{QString(bad) + bad + u'x', QString(bad), QString(bad), "D"}));
+}
+
+void TestHighScoreTable::aMissingFileGivesAnEmptyTableAndTheFirstSaveCreatesIt() {
+    // Without hyo.txt the game starts with four places of 0 and no names, silently; the
+    // first save creates the file.
+    PlayFolder folder;
+    setTable(table, {90, 80, 70, 60}, {"A", "B", "C", "D"});
+    QCOMPARE(table.load(), QString());
+    QCOMPARE(pointsOf(table), (QList<int>{0, 0, 0, 0}));
+    QCOMPARE(namesOf(table), (QStringList{"", "", "", ""}));
+    QVERIFY(!QFile::exists(folder.path(TableFile)));
+
+    QString failure;
+    QVERIFY(table.save(&failure));
+    QCOMPARE(folder.read(TableFile), QByteArray("0,\"\",0,\"\",0,\"\",0,\"\"\r\n"));
+    QCOMPARE(QDir(folder.path(".")).entryList(QDir::Files), QStringList{TableFile});
+}
+
+void TestHighScoreTable::aDamagedFileSaysWhyAndGivesAnEmptyTable_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("an empty file")
+        << QByteArray() << QStringLiteral("項目が 8 つありません（読めたのは 0 つです）");
+    QTest::newRow("seven fields") << QByteArray("90,\"A\",80,\"B\",70,\"C\",60\r\n")
+                                  << QStringLiteral("項目が 8 つありません（読めたのは 7 つです）");
+    QTest::newRow("a score that is not a number")
+        << QByteArray("90,\"A\",8O,\"B\",70,\"C\",60,\"D\"\r\n")
+        << QStringLiteral("3 番目の項目「8O」が数ではありません");
+    QTest::newRow("an empty score") << QByteArray(",\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n")
+                                    << QStringLiteral("1 番目の項目「」が数ではありません");
+    QTest::newRow("a quoted score") << QByteArray("\"90\",\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n")
+                                    << QStringLiteral("1 番目の項目「\"90\"」が数ではありません");
+    QTest::newRow("only a line end")
+        << QByteArray("\r\n") << QStringLiteral("項目が 8 つありません（読めたのは 0 つです）");
+    QTest::newRow("a quote in the middle of a score")
+        << QByteArray("9\"0,\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n")
+        << QStringLiteral("1 番目の項目「9\"0」が数ではありません");
+    QTest::newRow("two signs") << QByteArray("90,\"A\",+-80,\"B\",70,\"C\",60,\"D\"\r\n")
+                               << QStringLiteral("3 番目の項目「+-80」が数ではありません");
+    QTest::newRow("a tab before a score")
+        << QByteArray("\t90,\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n")
+        << QStringLiteral("1 番目の項目「\uFFFD90」が数ではありません");
+    QTest::newRow("a UTF-8 byte order mark")
+        << QByteArray("\xef\xbb\xbf"
+                      "90,\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n")
+        << QStringLiteral("1 番目の項目「\uFFFDｿ90」が数ではありません");
+    QTest::newRow("1e9") << QByteArray("1e9,\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n")
+                         << QStringLiteral(
+                                "1 番目の項目「1e9」が -32768 から 32767 の範囲にありません");
+    QTest::newRow("a score above the Integer range")
+        << QByteArray("32768,\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n")
+        << QStringLiteral("1 番目の項目「32768」が -32768 から 32767 の範囲にありません");
+    QTest::newRow("a score below the Integer range")
+        << QByteArray("90,\"A\",80,\"B\",70,\"C\",-32769,\"D\"\r\n")
+        << QStringLiteral("7 番目の項目「-32769」が -32768 から 32767 の範囲にありません");
+    QTest::newRow("a huge exponent") << QByteArray("1e999,\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n")
+                                     << QStringLiteral("1 番目の項目「1e999」が -32768");
+    QTest::newRow("a half that rounds out of range")
+        << QByteArray("32767.5,\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n")
+        << QStringLiteral("範囲にありません");
+    QTest::newRow("an unclosed quote")
+        << QByteArray("90,\"A\",80,\"B\",70,\"C\",60,\"D\r\n")
+        << QStringLiteral("8 番目の項目の名前が「\"」で閉じられていません");
+    QTest::newRow("a lone lead byte in an unclosed quote at the end")
+        << QByteArray("90,\"A\",80,\"B\",70,\"C\",60,\"\x82")
+        << QStringLiteral("8 番目の項目の名前が「\"」で閉じられていません");
+    QTest::newRow("a name too long")
+        << "90,\"" + QByteArray(256, 'n') + "\",80,\"B\",70,\"C\",60,\"D\""
+        << QStringLiteral("2 番目の項目の名前が 255 文字を超えています");
+    QTest::newRow("NUL bytes") << QByteArray(64, '\0') << QStringLiteral("1 番目の項目「");
+    QByteArray garbage;
+    quint32 x = 12345;
+    for (int i = 0; i < 4096; ++i) {
+        x = x * 1103515245u + 12345u;
+        garbage += char(x >> 24);
+    }
+    QTest::newRow("binary garbage") << garbage << QString();
+    QTest::newRow("a 10 MB line") << QByteArray(10 << 20, '7')
+                                  << QStringLiteral("1 番目の項目「77777777777777777777…」");
+    QTest::newRow("a 10 MB name") << "90,\"" + QByteArray(10 << 20, 'n') + "\""
+                                  << QStringLiteral("ファイルが大きすぎます");
+    QTest::newRow("a 10 MB run of spaces")
+        << QByteArray(10 << 20, ' ') + ShippedLike << QStringLiteral("ファイルが大きすぎます");
+}
+
+void TestHighScoreTable::aDamagedFileSaysWhyAndGivesAnEmptyTable() {
+    // A file that holds no table names itself and the reason in one message, the game goes on
+    // with an empty table, and the file stays as it was.
+    QFETCH(QByteArray, file);
+    QFETCH(QString, reason);
+    PlayFolder folder;
+    folder.write(TableFile, file);
+    setTable(table, {90, 80, 70, 60}, {"A", "B", "C", "D"});
+    QSignalSpy changed(&table, &HighScoreTable::changed);
+
+    const QString message = table.load();
+
+    QVERIFY2(
+        message.startsWith(QStringLiteral("得点表のファイル「hyo.txt」を読み込めませんでした。\n")),
+        qPrintable(message));
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    QVERIFY(message.contains(QStringLiteral("「hyo.txt.bak」として残します")));
+    QCOMPARE(pointsOf(table), (QList<int>{0, 0, 0, 0}));
+    QCOMPARE(namesOf(table), (QStringList{"", "", "", ""}));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(folder.read(TableFile), file);
+}
+
+void TestHighScoreTable::aFolderInPlaceOfTheFileSaysWhy() {
+    // A hyo.txt that cannot be opened is reported like a damaged one, and a save does not
+    // destroy it.
+    PlayFolder folder;
+    QDir(folder.path(".")).mkdir(TableFile);
+    const QString message = table.load();
+    QVERIFY2(message.contains(QStringLiteral("ファイルを開けません")), qPrintable(message));
+    QCOMPARE(pointsOf(table), (QList<int>{0, 0, 0, 0}));
+
+    table.insert(QStringLiteral("A"), 50, 0);
+    QString failure;
+    QVERIFY(!table.save(&failure));
+    QVERIFY2(failure.contains(QStringLiteral("得点表を保存しませんでした")), qPrintable(failure));
+    QVERIFY(QFileInfo(folder.path(TableFile)).isDir());
+    QCOMPARE(int(table.points(0)), 50);
+}
+
+namespace {
+// Switches the C library's numbers to a locale whose decimal point is a comma, as on a German
+// desktop; glibc builds one from its sources if the machine has none ready. False if neither.
+bool useCommaDecimals(const QTemporaryDir &dir) {
+    for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
+        if (std::setlocale(LC_NUMERIC, name))
+            return true;
+    const QString made = dir.filePath(QStringLiteral("de_DE.UTF-8"));
+    if (QProcess::execute(QStringLiteral("localedef"),
+                          {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                           QStringLiteral("UTF-8"), made}) != 0)
+        return false;
+    qputenv("LOCPATH", QFile::encodeName(dir.path()));
+    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+} // namespace
+
+void TestHighScoreTable::decimalsReadTheSameWhateverTheLocale() {
+    // Qt gives the C library the desktop's locale; a hand-written decimal in the file still
+    // reads with a point, so the same file gives the same table on every desktop.
+    QTemporaryDir localeDir;
+    const QByteArray previous = std::setlocale(LC_NUMERIC, nullptr);
+    if (!useCommaDecimals(localeDir))
+        QSKIP("no locale with a decimal comma can be had here");
+    QCOMPARE(std::localeconv()->decimal_point, ",");
+    PlayFolder folder;
+    folder.write(TableFile, "80.5,\"A\",81.5,\"B\",-.5e1,\"C\",60,\"D\"\r\n");
+    const QString first = table.load();
+    const QList<int> scores = pointsOf(table);
+    const double fromCaption = leadingNumber(QStringLiteral(" 3.5 points"));
+
+    folder.write(TableFile, "32767.5,\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n");
+    const QString second = table.load();
+    std::setlocale(LC_NUMERIC, previous.constData());
+
+    QCOMPARE(first, QString());
+    QCOMPARE(scores, (QList<int>{80, 82, -5, 60}));
+    QCOMPARE(fromCaption, 3.5);
+    // 32767.5 rounds to 32768, out of range
+    QVERIFY2(second.contains(QStringLiteral("範囲にありません")), qPrintable(second));
+}
+
+void TestHighScoreTable::aDamagedFileIsKeptAsBackupBeforeASaveReplacesIt() {
+    // The unreadable file is never silently destroyed: the save that replaces it keeps it as
+    // hyo.txt.bak first.
+    PlayFolder folder;
+    const QByteArray damaged("90,\"A\",eighty,\"B\"\r\n\x82\xff");
+    folder.write(TableFile, damaged);
+    folder.write(BackupFile, "an older backup");
+    QVERIFY(!table.load().isEmpty());
+
+    table.insert(QStringLiteral("NEW"), 42, 0);
+    QString failure;
+    QVERIFY2(table.save(&failure), qPrintable(failure));
+    QCOMPARE(folder.read(BackupFile), damaged);
+    QCOMPARE(folder.read(TableFile), QByteArray("42,\"NEW\",0,\"\",0,\"\",0,\"\"\r\n"));
+}
+
+void TestHighScoreTable::aValidFileIsReplacedWithoutBackup() {
+    // Only a file that holds no table is kept; a good one is simply replaced.
+    PlayFolder folder;
+    folder.write(TableFile, ShippedLike);
+    QCOMPARE(table.load(), QString());
+    table.insert(QStringLiteral("E"), 65, 3);
+    QString failure;
+    QVERIFY(table.save(&failure));
+    QCOMPARE(folder.read(TableFile), QByteArray("90,\"A\",80,\"B\",70,\"C\",65,\"E\"\r\n"));
+    QVERIFY(!QFile::exists(folder.path(BackupFile)));
+}
+
+void TestHighScoreTable::aSaveThatCannotKeepTheDamagedFileLeavesItAlone() {
+    // If the damaged file cannot be kept, it is not replaced either; the message says so and
+    // the table keeps the entry.
+    PlayFolder folder;
+    folder.write(TableFile, "garbage");
+    QDir(folder.path(".")).mkdir(BackupFile);
+    table.load();
+    table.insert(QStringLiteral("E"), 65, 0);
+    QString failure;
+    QVERIFY(!table.save(&failure));
+    QVERIFY2(failure.startsWith(QStringLiteral("読めないファイル「hyo.txt」を「hyo.txt.bak」として"
+                                               "残せなかったので、得点表を保存しませんでした")),
+             qPrintable(failure));
+    QCOMPARE(folder.read(TableFile), QByteArray("garbage"));
+    QCOMPARE(int(table.points(0)), 65);
+}
+
+void TestHighScoreTable::saveWritesTheExactBytes_data() {
+    QTest::addColumn<QList<int>>("points");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("one first place") << QList<int>{96, 0, 0, 0} << QStringList{"ABC", "", "", ""}
+                                     << QByteArray("96,\"ABC\",0,\"\",0,\"\",0,\"\"\r\n");
+    QTest::newRow("negative and extreme scores")
+        << QList<int>{32767, -1, -32768, 0} << QStringList{"a", "b", "c", "d"}
+        << QByteArray("32767,\"a\",-1,\"b\",-32768,\"c\",0,\"d\"\r\n");
+    QTest::newRow("Shift-JIS names")
+        << QList<int>{90, 80, 70, 60}
+        << QStringList{QStringLiteral("山田"), QStringLiteral("ｶﾀｶﾅ"), QStringLiteral("a,b"),
+                       QStringLiteral("①髙")}
+        << QByteArray("90,\"\x8e\x52\x93\x63\",80,\"\xb6\xc0\xb6\xc5\",70,\"a,b\",60,"
+                      "\"\x87\x40\xfb\xfc\"\r\n");
+}
+
+void TestHighScoreTable::saveWritesTheExactBytes() {
+    // One line: single commas, no spaces, names in double quotes, Shift-JIS, CR LF.
+    QFETCH(QList<int>, points);
+    QFETCH(QStringList, names);
+    QFETCH(QByteArray, file);
+    PlayFolder folder;
+    for (int i = 0; i < 4; ++i)
+        table.insert(names[3 - i], Integer(points[3 - i]), 0);
+    QString failure;
+    QVERIFY(table.save(&failure));
+    QCOMPARE(folder.read(TableFile), file);
+}
+
+void TestHighScoreTable::nameBytesSurviveALoadAndASave() {
+    // Every name read from the file goes back byte for byte, wherever it moves: kanji,
+    // half-width kana, commas, and even bytes that are no Shift-JIS.
+    PlayFolder folder;
+    const QByteArray names[4] = {"\x8e\x52\x93\x63\x91\xbe\x98\x59", "\xb6\xde\xd9\xc4\xd7\xdd",
+                                 "a,b, c", "\xff\x80\x82"};
+    folder.write(TableFile, "90,\"" + names[0] + "\",80,\"" + names[1] + "\",70,\"" + names[2] +
+                                "\",60,\"" + names[3] + "\"\r\n");
+    QCOMPARE(table.load(), QString());
+    table.insert(QStringLiteral("X"), 95, 0);
+    QString failure;
+    QVERIFY(table.save(&failure));
+    QCOMPARE(folder.read(TableFile), "95,\"X\",90,\"" + names[0] + "\",80,\"" + names[1] +
+                                         "\",70,\"" + names[2] + "\"\r\n");
+
+    table.insert(QStringLiteral("Y"), 99, 0);
+    table.insert(QStringLiteral("Z"), 98, 1);
+    table.load(); // the saved file, not the unsaved entries
+    QCOMPARE(namesOf(table)[1], QStringLiteral("山田太郎"));
+    QCOMPARE(namesOf(table)[2], QStringLiteral("ｶﾞﾙﾄﾗﾝ"));
+}
+
+void TestHighScoreTable::awkwardNamesReadBackAsTheBoardShowsThem_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("filed");
+    const QChar bad = QChar::ReplacementCharacter;
+    QTest::newRow("kanji") << QStringLiteral("山田太郎") << QStringLiteral("山田太郎");
+    QTest::newRow("half-width kana") << QStringLiteral("ｶﾞﾙﾄﾗﾝ") << QStringLiteral("ｶﾞﾙﾄﾗﾝ");
+    QTest::newRow("commas") << QStringLiteral("a,b,,c,") << QStringLiteral("a,b,,c,");
+    QTest::newRow("spaces around") << QStringLiteral("  a  ") << QStringLiteral("  a  ");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("double quotes") << QStringLiteral("say \"hi\"") << QStringLiteral("say ＂hi＂");
+    QTest::newRow("only a quote") << QStringLiteral("\"") << QStringLiteral("＂");
+    QTest::newRow("a line break") << QStringLiteral("上\n下") << QStringLiteral("上 下");
+    QTest::newRow("CR LF is one break") << QStringLiteral("a\r\nb\rc") << QStringLiteral("a b c");
+    QTest::newRow("a trailing Enter") << QStringLiteral("ABC\n") << QStringLiteral("ABC ");
+    QTest::newRow("Unicode line separators")
+        << QStringLiteral("a\u2028b\u2029c") << QStringLiteral("a b c");
+    QTest::newRow("accents and emoji") << QStringLiteral("é😀.") << QStringLiteral("??.");
+    QTest::newRow("a replacement character") << QString(bad) << QStringLiteral("?");
+    QTest::newRow("wave dash and minus") << QStringLiteral("〜−") << QStringLiteral("～－");
+    QTest::newRow("backslash and tilde") << QStringLiteral("\\~") << QStringLiteral("\\~");
+    QTest::newRow("NEC and IBM characters") << QStringLiteral("①Ⅹ髙") << QStringLiteral("①Ⅹ髙");
+    QTest::newRow("a tab") << QStringLiteral("a\tb") << QStringLiteral("a\tb");
+    QTest::newRow("a name too long") << QString(300, u'長') << QString(255, u'長');
+}
+
+void TestHighScoreTable::awkwardNamesReadBackAsTheBoardShowsThem() {
+    // Whatever was typed, the name the table shows after the save is exactly what the next load
+    // reads back.
+    QFETCH(QString, typed);
+    QFETCH(QString, filed);
+    PlayFolder folder;
+    folder.write(TableFile, ShippedLike);
+    table.load();
+    table.insert(typed, 85, 1);
+    QString failure;
+    QVERIFY(table.save(&failure));
+    const QStringList shown = namesOf(table);
+    QCOMPARE(shown[1], filed);
+
+    HighScoreTable again;
+    QCOMPARE(again.load(), QString());
+    QCOMPARE(namesOf(again), shown);
+    QCOMPARE(pointsOf(again), (QList<int>{90, 85, 80, 70}));
+    QVERIFY(!folder.read(TableFile).chopped(2).contains('\n'));
+}
+
+void TestHighScoreTable::everyTwinIsHeldByShiftJis() {
+    // The characters that stand in for unencodable ones are themselves filed as they are.
+    for (QChar c : QStringLiteral("～∥－―￠￡￢＂"))
+        QCOMPARE(fileableName(QString(c)), QString(c));
+}
+
+QTEST_GUILESS_MAIN(TestHighScoreTable)
+#include "tst_highscoretable.moc"

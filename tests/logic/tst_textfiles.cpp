@@ -1,0 +1,70 @@
+// Shift-JIS and the text files the game reads.
+#include "logic/runtimeerror.h"
+#include "logic/textfile.h"
+
+#include "playfolder.h"
+
+#include <QTest>
+
+class TestTextFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void shiftJisDecodesTwoByteCharactersAndMarksBadBytes_data();
+    void shiftJisDecodesTwoByteCharactersAndMarksBadBytes();
+    void shiftJisEncodingSaysWhenACharacterCannotBeHeld();
+    void aTwoByteCharacterIsReadAsOne();
+    void openingAMissingFileIsARuntimeError();
+};
+
+void TestTextFiles::shiftJisDecodesTwoByteCharactersAndMarksBadBytes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("katakana") << QByteArray("\x83\x4b\x83\x8b\x83\x67\x83\x89\x83\x93")
+                              << QStringLiteral("ガルトラン");
+    QTest::newRow("half-width kana and ascii") << QByteArray("A\xb1\xb2") << QStringLiteral("Aｱｲ");
+    QTest::newRow("CR LF kept") << QByteArray("a\r\nb") << QStringLiteral("a\r\nb");
+    QTest::newRow("lone lead byte at the end") << QByteArray("a\x81") << QStringLiteral("a\uFFFD");
+    QTest::newRow("lead byte before a space") << QByteArray("\x81 b") << QStringLiteral("\uFFFD b");
+    QTest::newRow("byte outside the code page") << QByteArray("\xff") << QStringLiteral("\uFFFD");
+    QTest::newRow("NUL") << QByteArray("a\0b", 3) << QString(QStringLiteral("a") + QChar(0) + u'b');
+}
+
+void TestTextFiles::shiftJisDecodesTwoByteCharactersAndMarksBadBytes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(fromShiftJis(bytes), text);
+}
+
+void TestTextFiles::shiftJisEncodingSaysWhenACharacterCannotBeHeld() {
+    bool ok = false;
+    QCOMPARE(toShiftJis(QStringLiteral("髙ｱ,"), &ok), QByteArray("\xfb\xfc\xb1,"));
+    QVERIFY(ok);
+    toShiftJis(QStringLiteral("a😀"), &ok);
+    QVERIFY(!ok);
+}
+
+void TestTextFiles::aTwoByteCharacterIsReadAsOne() {
+    PlayFolder folder;
+    folder.write(QStringLiteral("t.txt"), QByteArray("\x93\xfa\x96\x7b"
+                                                     "a\r\n"));
+    InputFile file(QStringLiteral("t.txt"));
+    QStringList characters;
+    while (!file.atEnd())
+        characters << file.readChar();
+    QCOMPARE(characters,
+             (QStringList{QStringLiteral("日"), QStringLiteral("本"), "a", "\r", "\n"}));
+}
+
+void TestTextFiles::openingAMissingFileIsARuntimeError() {
+    PlayFolder folder;
+    try {
+        InputFile file(QStringLiteral("missing.txt"));
+        QFAIL("no error raised");
+    } catch (const RuntimeError &error) {
+        QCOMPARE(error.code(), RuntimeError::FileNotFound);
+        QVERIFY(error.message().contains(QStringLiteral("missing.txt")));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestTextFiles)
+#include "tst_textfiles.moc"
