@@ -375,9 +375,6 @@ int files(int runs) {
 
 int run(int argc, char **argv) {
     Application app(argc, argv);
-    // Set up as the game's main() does.
-    installFontSubstitutions();
-    app.setFont(gameFont(9));
     SoundPlayer sounds;
     sounds.preload({ShotSound, PopUpSound});
     setMessageHandler([](const Message &) {});

@@ -5,8 +5,11 @@
 #include <QCursor>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSvgRenderer>
+#include <QtMath>
 #include <algorithm>
 
 namespace {
@@ -49,8 +52,27 @@ QIcon gameIcon() {
     return QIcon(QStringLiteral(":/bullethole.ico"));
 }
 
-QCursor crosshairCursor() {
-    return QCursor(picture(QStringLiteral("crosshair.ico")), 16, 16);
+QCursor crosshairCursor(qreal ratio) {
+    // The 16-colour icon where pixels are pixels; otherwise its drawing, rendered at the ratio.
+    if (ratio == 1.0)
+        return QCursor(picture(QStringLiteral("crosshair.ico")), 16, 16);
+    const int side = qCeil(32 * ratio);
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QSvgRenderer(QStringLiteral(":/src/crosshair.svg")).render(&painter);
+    painter.end();
+    pixmap.setDevicePixelRatio(ratio);
+    return QCursor(pixmap, 16, 16);
+}
+
+void PushButton::keyPressEvent(QKeyEvent *event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !event->isAutoRepeat() && event->modifiers() == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 TwipsControl::TwipsControl(QWidget *parent) : QWidget(parent) {
@@ -117,8 +139,9 @@ QSize Range::innerSizeTwips() const {
 }
 
 void Range::paintEvent(QPaintEvent *) {
+    // The border as filled areas rather than a line: at a fractional scale a one-pixel line can
+    // fall between two device pixels and vanish, an area always covers one.
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    painter.setPen(QColor(128, 128, 128));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.fillRect(rect(), QColor(128, 128, 128));
+    painter.fillRect(contentsRect(), Qt::black);
 }

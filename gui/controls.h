@@ -2,9 +2,8 @@
 
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 #include <QWidget>
-
-class QPushButton;
 
 // Places a widget at a rectangle given in twips, relative to its container's inner area.
 void place(QWidget *widget, int left, int top, int width, int height);
@@ -37,8 +36,19 @@ Label *label(QWidget *parent, const QString &caption, const QFont &font, int lef
 QPixmap picture(const QString &name);
 // The bullet hole, icon of every window.
 QIcon gameIcon();
-// The crosshair over the range and the figures.
-QCursor crosshairCursor();
+// The crosshair over the range and the figures, sharp at the device pixel ratio given.
+QCursor crosshairCursor(qreal ratio);
+
+// A push button that Return and Enter press as well as Space, as players expect of a focused
+// button.
+class PushButton : public QPushButton {
+    Q_OBJECT
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
 
 // A control that keeps its geometry in twips, as the game sets and reads it, and reports
 // clicks and mouse movement as the game's handlers take them.

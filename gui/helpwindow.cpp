@@ -38,7 +38,7 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent) {
     resize(toPixels(5040), toPixels(6210));
     move(toPixels(2760), toPixels(1500));
 
-    backButton = new QPushButton(QStringLiteral("ゲームに戻る"), this);
+    backButton = new PushButton(QStringLiteral("ゲームに戻る"), this);
     backButton->setFont(gameFont(9));
     place(backButton, 0, 0, 5025, 285);
 

@@ -1,5 +1,5 @@
 #include "gui/application.h"
-#include "gui/fonts.h"
+#include "gui/messagebox.h"
 #include "gui/sound.h"
 #include "gui/titlescreen.h"
 #include "logic/highscoretable.h"
@@ -40,14 +40,16 @@ int main(int argc, char *argv[]) {
     // every window.
     HighScoreTable table;
     ClockSeededRandom random;
+    ignoreMissingRuntimeFolder();
     Application app(argc, argv);
-    installFontSubstitutions();
-    app.setFont(gameFont(9));
     SoundPlayer sounds;
     auto *title = new TitleScreen(table, random);
-    // Into the sound server's cache once the title shows, so that start-up does not wait for it
-    // and the title's shot already plays from the cache.
-    new AfterFirstPaint(title, [&sounds] { sounds.preload({ShotSound, PopUpSound}); });
+    // Once the title shows, so that start-up does not wait for them: the sounds into the sound
+    // server's cache, and a message box made once, so that the first score is told at once.
+    new AfterFirstPaint(title, [&sounds] {
+        sounds.preload({ShotSound, PopUpSound});
+        prepareMessageBoxes();
+    });
     title->show();
     return app.exec();
 }

@@ -34,10 +34,10 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, QWidget *par
     client->setPalette(palette);
     setCentralWidget(client);
 
-    startButton = new QPushButton(QStringLiteral("はじめ"), client);
+    startButton = new PushButton(QStringLiteral("はじめ"), client);
     startButton->setFont(gameFont(9));
     place(startButton, 90, 315, 645, 420);
-    clearButton = new QPushButton(QStringLiteral("クリア"), client);
+    clearButton = new PushButton(QStringLiteral("クリア"), client);
     clearButton->setFont(gameFont(9));
     place(clearButton, 765, 315, 600, 420);
 
@@ -48,7 +48,7 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, QWidget *par
 
     range = new Range(client);
     range->setGeometryTwips(90, 765, 8745, 5100);
-    range->setCursor(crosshairCursor());
+    range->setCursor(crosshairCursor(devicePixelRatioF()));
     range->setFocusPolicy(Qt::StrongFocus);
     popUpTimer = new SteadyTimer(this);
     reactionTimer = new SteadyTimer(this);
@@ -60,7 +60,7 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, QWidget *par
     shotMark = new Picture(range, picture(QStringLiteral("bullethole.ico")));
     shotMark->setGeometryTwips(5160, 2520, MarkSize, MarkSize);
     for (Picture *figure : {gunman, civilian, shotMark})
-        figure->setCursor(crosshairCursor());
+        figure->setCursor(crosshairCursor(devicePixelRatioF()));
 
     setTabOrder(range, startButton);
     setTabOrder(startButton, clearButton);
@@ -89,7 +89,9 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, QWidget *par
     connect(civilian, &Picture::mouseMoved, this, &MainWindow::aimOverCivilian);
     connect(&table_, &HighScoreTable::changed, board, [this] { board->showTable(table_); });
 
-    // The frame stays sizable; the controls keep their places whatever its size.
+    // The frame stays sizable; the controls keep their places whatever its size, and it never
+    // shrinks below the range and the board.
+    client->setMinimumSize(toPixels(ClientWidth), toPixels(ClientHeight));
     resize(toPixels(ClientWidth), toPixels(ClientHeight) + menuBar()->sizeHint().height());
     move(toPixels(1125), toPixels(1785));
     reset();
@@ -123,6 +125,11 @@ void MainWindow::start() {
 
 void MainWindow::quit() {
     QCoreApplication::exit(0);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event) {
+    QMainWindow::closeEvent(event);
+    quit();
 }
 
 void MainWindow::popUp() {
@@ -213,6 +220,10 @@ void MainWindow::endGame() {
     reactionTimer->setEnabled(false);
     const Integer points = round_.settle();
     scoreLabel->setText(scoreText(points));
+    // The score and the mark go to the screen now: the box takes a while to come up, and the
+    // player should not wait for it to see the shot.
+    centralWidget()->repaint(QRegion(scoreLabel->geometry()) +
+                             shotMark->geometry().translated(range->pos()));
     tell(QStringLiteral("得点は") + scoreText(points) + QStringLiteral("てんです。"));
     round_.stop();
     offerToTable();

@@ -60,6 +60,10 @@ signals:
     // The help menu was chosen; main() shows the help window.
     void helpRequested();
 
+protected:
+    // Closing the main window by its frame ends the game, as its menu does.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void endGame();
     void offerToTable();

@@ -1,14 +1,43 @@
 #include "gui/messagebox.h"
 
+#include "gui/controls.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
 namespace {
 MessageHandler &handler() {
     static MessageHandler h;
     return h;
 }
+
+// The window a message belongs to: the one the player is in, else the main window, else any
+// window of the game that shows. A box with a parent is centred over it and is its transient.
+QWidget *owner() {
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    QWidget *shown = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || qobject_cast<QMessageBox *>(window))
+            continue;
+        if (qobject_cast<QMainWindow *>(window))
+            return window;
+        shown = shown ? shown : window;
+    }
+    return shown;
+}
 } // namespace
 
 void setMessageHandler(MessageHandler h) {
     handler() = std::move(h);
+}
+
+void prepareMessageBoxes() {
+    QMessageBox box(QMessageBox::Information, MessageTitle, QStringLiteral("得点は 100てんです。"),
+                    QMessageBox::Ok);
+    box.setWindowIcon(gameIcon());
+    box.ensurePolished();
+    box.sizeHint();
 }
 
 void tell(const QString &text, QMessageBox::Icon icon) {
@@ -17,7 +46,12 @@ void tell(const QString &text, QMessageBox::Icon icon) {
         handler()(message);
         return;
     }
-    QMessageBox box(message.icon, message.title, message.text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, message.title, message.text, QMessageBox::Ok, owner());
     box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowIcon(gameIcon());
+    // The icon once the box has its window, which knows the screen's pixel ratio: made before,
+    // it is drawn for one and blurred when enlarged.
+    box.winId();
+    box.setIcon(message.icon);
     box.exec();
 }

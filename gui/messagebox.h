@@ -18,6 +18,10 @@ struct Message {
 // is pressed.
 void tell(const QString &text, QMessageBox::Icon icon = QMessageBox::Information);
 
+// Builds a box once and lets it go, so that the first message a game shows comes up as quickly
+// as the later ones: its style, icon and fonts are loaded by then.
+void prepareMessageBoxes();
+
 // Test seam: a handler that receives every message instead of a box (an empty one restores
 // the real box).
 using MessageHandler = std::function<void(const Message &message)>;

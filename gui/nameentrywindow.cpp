@@ -43,7 +43,7 @@ NameEntryWindow::NameEntryWindow(HighScoreTable &table)
     nameBox->setTabChangesFocus(true);
     place(nameBox, 1620, 360, 1950, 420);
 
-    okButton = new QPushButton(QStringLiteral("ＯＫ"), this);
+    okButton = new PushButton(QStringLiteral("ＯＫ"), this);
     okButton->setFont(font);
     okButton->setAutoDefault(false);
     okButton->setDefault(false);

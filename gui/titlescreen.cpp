@@ -42,7 +42,7 @@ TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, QWidget *p
     credit = label(this, QStringLiteral("作・ガルトラン開発チーム"), gameFont(15.75), 1890, 1620,
                    4185, 345);
 
-    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton = new PushButton(QStringLiteral("OK"), this);
     okButton->setFont(gameFont(15.75, true, true));
     QPalette grey = okButton->palette();
     grey.setColor(QPalette::Button, QColor(192, 192, 192));

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 
-// The game's timers: timeout every interval milliseconds while enabled. It runs on a precise
-// timer, since the game measures reactions with it; enabling a stopped timer starts a fresh
-// interval, enabling a running one leaves it alone.
+class QSocketNotifier;
+
+// The game's timers: timeout every interval milliseconds while enabled. Enabling a stopped
+// timer starts a fresh interval, enabling a running one leaves it alone.
+// It wakes at the exact point of its grid (a Linux timerfd on the monotonic clock, at an
+// absolute time), since the game measures reactions with it: Qt's own timers wait in whole
+// milliseconds and come up to one late.
 // A handler that disables its own timer and enables it again before it returns keeps the
 // timer's rhythm: the next tick is due one interval after this one was, so a late tick or a
 // slow handler does not push back every tick after it.
@@ -14,6 +17,7 @@ class SteadyTimer : public QObject {
     Q_OBJECT
 public:
     explicit SteadyTimer(QObject *parent, int interval = 0);
+    ~SteadyTimer() override;
 
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled);
@@ -26,10 +30,16 @@ signals:
 private:
     void tick();
     void update();
+    // Due at an absolute time on the monotonic clock, in nanoseconds.
+    void arm(qint64 due);
+    void disarm();
 
-    QTimer timer_;
+    int fd_;
+    QSocketNotifier *notifier_;
     bool enabled_ = false;
     int interval_ = 0;
+    bool armed_ = false;   // a tick is due
+    qint64 due_ = 0;       // when
     bool ticking_ = false; // in the handlers of this timer's own tick
     bool restart_ = false; // the interval was set and starts afresh
 };

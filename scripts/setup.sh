@@ -4,14 +4,15 @@
 # may be set.
 
 # Building the game and playing it, sound included: all that ./run.sh installs.
-play_packages=(cmake g++ make pkg-config qt6-base-dev fonts-ipafont-gothic
+play_packages=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev fonts-ipafont-gothic
                libcanberra-dev libcanberra-pulse)
 # The tests: clang and its fuzzer runtime, an X server with input, screenshots and the
-# accessibility bus for the end-to-end cases, private sound servers (PulseAudio and PipeWire)
-# with a recorder built on libpulse, and the checkers of the package and the licences (git
-# tells reuse which files are the project's).
+# accessibility bus for the end-to-end cases, a headless Wayland compositor with Qt's Wayland
+# platform, private sound servers (PulseAudio and PipeWire) with a recorder built on libpulse,
+# and the checkers of the package and the licences (git tells reuse which files are the
+# project's).
 test_packages=(clang libclang-rt-14-dev xvfb xauth xdotool imagemagick x11-utils
-               dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
+               dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 weston qt6-wayland
                libpulse-dev pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber
                desktop-file-utils appstream dpkg-dev file lintian reuse git)
 # The benchmark watches the game's start on an X server of its own, clicks with xdotool, and

@@ -57,7 +57,7 @@ start_x() {
     local n tries
     for tries in $(seq 60); do
         for n in ${GARUTORAN_E2E_DISPLAYS:-45 46 47 48 49}; do
-            Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+            Xvfb ":$n" -screen 0 "$screen" -nolisten tcp >"$work/xvfb.log" 2>&1 &
             xvfb=$!
             for _ in $(seq 50); do
                 kill -0 "$xvfb" 2>/dev/null || break
@@ -144,6 +144,17 @@ length_of() {
 # Whether a length is within 10 % of another.
 near() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= 0.9 * b && a <= 1.1 * b) }'; }
 
+# The X window of the main window: the widest of the game's windows.
+main_window() {
+    local w best= width=0 ww
+    for w in $(xdotool search --pid "$game_pid" --name '^ガルトラン$' 2>/dev/null); do
+        ww=$(xwininfo -id "$w" | awk '/Width:/ { print $2 }')
+        [ "${ww:-0}" -gt "$width" ] && { width=$ww; best=$w; }
+    done
+    [ -n "$best" ] || fail "no main window"
+    echo "$best"
+}
+
 start_game() {
     (cd "$play" && exec "$@" "$game") >"$work/game.log" 2>&1 &
     game_pid=$!
@@ -212,6 +223,9 @@ quit() {
 
 sjis() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
 
+# Room for the main window at twice the size.
+screen=1024x768x24
+[ "$case_name" != scale-2 ] || screen=1600x1200x24
 start_x
 cd "$work"
 
@@ -231,6 +245,9 @@ missing-table)
     expect_file hyo.txt want
     expect_files "bakyun.wav hyo.txt po.wav ガルトラン.txt"
     quit
+    # Without a sound server or device the game says so once, and nothing else.
+    [ "$(cat "$work/game.log")" = "garutoran: no sound server or sound device (Not available): playing without sound" ] ||
+        fail "the game printed: $(cat "$work/game.log")"
     ;;
 truncated-table | garbage-table)
     # A file that holds no table is named with the reason; the game goes on with an empty
@@ -341,6 +358,70 @@ missing-sound)
     stop_recording
     [ -z "$(lengths heard)" ] || fail "sounds were heard: $(lengths heard | paste -sd ' ')"
     ;;
+desktop)
+    # On X11 the window's class is the one the menu entry names; a message box opens centred
+    # over the window it belongs to; Return presses the focused button.
+    printf '100,"A",100,"B",100,"C",100,"D"\r\n' >"$play/hyo.txt"
+    start_game
+    pass_title
+    ui extents main >/dev/null
+    main=$(main_window)
+    class=$(xprop -id "$main" WM_CLASS | sed 's/.*", "\(.*\)"$/\1/')
+    entry=$(sed -n 's/^StartupWMClass=//p' "$assets/../packaging/garutoran.desktop.in")
+    [ "$class" = "$entry" ] || fail "the window's class is $class, the menu entry's $entry"
+    # Into the window, then Tab from the range to はじめ and Return.
+    read -r x y w h < <(ui extents main)
+    xdotool mousemove $((x + w / 2)) $((y + h * 3 / 4)) click 1
+    xdotool key Tab Return
+    ui await-figure 8
+    ui shoot-range
+    # Centred within the middle third of the window, as Qt places a dialog over its parent.
+    read -r bx by bw bh < <(ui extents alert)
+    dx=$((bx + bw / 2 - x - w / 2)) dy=$((by + bh / 2 - y - h / 2))
+    [ $((dx * dx * 36)) -le $((w * w)) ] && [ $((dy * dy * 36)) -le $((h * h)) ] ||
+        fail "the message box at $bx,$by ${bw}x$bh is not centred over the window at $x,$y ${w}x$h"
+    expect_message "得点は 0てんです。"
+    quit
+    ;;
+scale-*)
+    # At a fractional and a double scale the range's border shows whole, and a click on the
+    # gunman's centre hits him.
+    printf '100,"A",100,"B",100,"C",100,"D"\r\n' >"$play/hyo.txt"
+    export QT_SCALE_FACTOR=${case_name#scale-}
+    start_game
+    pass_title
+    ui extents main >/dev/null # the main window is up
+    sleep 0.5                  # and painted
+    import -window "$(main_window)" "$work/window.png"
+    /usr/bin/python3 "$here/border.py" "$work/window.png" || {
+        cp "$work/window.png" "$results/e2e-$case_name-window.png"
+        fail "the range's border is not whole at scale $QT_SCALE_FACTOR"
+    }
+    points=$(play_and_hit)
+    [ "$points" -gt 0 ] || fail "the shot on the gunman scored $points"
+    quit
+    ;;
+wayland)
+    # On Wayland the window's app_id is the name of the menu entry.
+    command -v weston >/dev/null || { echo "no weston here" >&2; exit 77; }
+    mkdir -m 700 "$work/wayland"
+    XDG_RUNTIME_DIR=$work/wayland weston --backend=headless-backend.so --socket=wayland-e2e \
+        --width=1024 --height=768 --idle-time=0 >"$work/weston.log" 2>&1 &
+    sound_servers+=($!) # stopped with the others at the end
+    wait_for_file "$work/wayland/wayland-e2e" "weston to start"
+    (cd "$play" && XDG_RUNTIME_DIR=$work/wayland WAYLAND_DISPLAY=wayland-e2e \
+        QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 exec "$game") >"$work/game.log" 2>&1 &
+    game_pid=$!
+    for _ in $(seq 100); do
+        grep -q 'xdg_toplevel@[0-9]*\.set_app_id' "$work/game.log" && break
+        sleep 0.1
+    done
+    running
+    id=$(sed -n 's/.*xdg_toplevel@[0-9]*\.set_app_id("\(.*\)").*/\1/p' "$work/game.log" | head -n 1)
+    entry=$(sed -n 's/^set(GARUTORAN_APP_ID \(.*\))$/\1/p' "$assets/../packaging/CMakeLists.txt")
+    [ -n "$entry" ] && [ "$id" = "$entry" ] ||
+        fail "the app_id is [$id], the menu entry's name [$entry]"
+    ;;
 sound | sound-pipewire)
     # On a real sound server: the title's OK brings the shot, every pop-up the pop-up sound, a
     # hit the shot, each heard whole; a new sound stops the one still playing.
@@ -411,6 +492,8 @@ with wave.open(sys.argv[1], "wb") as w:
     [ "${got# }" = "$want" ] ||
         fail "expected the sounds [$want], heard [${got# }] (pop-up $pop ms, shot $shot ms)"
     echo "heard whole: ${got# }"
+    # With a sound device a start prints nothing.
+    [ ! -s "$work/game.log" ] || fail "the game printed: $(cat "$work/game.log")"
     ;;
 c-locale)
     # Without a UTF-8 locale the game still opens its files with Japanese names, reads the

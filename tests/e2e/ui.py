@@ -2,6 +2,7 @@
 # Reads the running game's windows through the accessibility tree and clicks its controls with
 # xdotool, as a player would. One command per call; each waits a while for what it needs and
 # fails with a message if it never comes.
+import os
 import subprocess
 import sys
 import time
@@ -14,6 +15,9 @@ from gi.repository import Atspi, GLib  # noqa: E402
 APP = "garutoran"
 TITLE = "ナブレク"  # every message box
 WAIT = 30.0
+# Qt gives the accessibility tree its sizes and places in device-independent pixels; the
+# pointer moves in the screen's.
+SCALE = float(os.environ.get("QT_SCALE_FACTOR", "1"))
 
 
 def app():
@@ -105,9 +109,14 @@ def text_box(within):
     return None
 
 
-def click_at(node):
+def extents(node):
     e = node.get_extents(Atspi.CoordType.SCREEN)
-    subprocess.run(["xdotool", "mousemove", str(e.x + e.width // 2), str(e.y + e.height // 2),
+    return [round(v * SCALE) for v in (e.x, e.y, e.width, e.height)]
+
+
+def click_at(node):
+    x, y, width, height = extents(node)
+    subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2),
                     "click", "1"], check=True)
 
 
@@ -171,6 +180,10 @@ def main(argv):
                 return civilian
             return None
         click_at(wait_for(target, "a figure on the range", timeout=float(args[1])))
+    elif command == "extents":
+        # extents alert|main: the screen rectangle of the message box or the main window.
+        w = wait_for(message if args[0] == "alert" else lambda: window("main"), args[0])
+        print(*extents(w))
     elif command == "await-figure":
         # Waits until a figure is up on the range.
         wait_for(lambda: True if (found := range_images()) and any(map(showing, found[0][:2]))
@@ -191,9 +204,9 @@ def main(argv):
     elif command == "shoot-range":
         # Clicks the empty range, away from the figures.
         found = wait_for(range_images, "the range")
-        e = found[1].get_extents(Atspi.CoordType.SCREEN)
-        subprocess.run(["xdotool", "mousemove", str(e.x + 5), str(e.y + e.height - 5),
-                        "click", "1"], check=True)
+        x, y, _, height = extents(found[1])
+        subprocess.run(["xdotool", "mousemove", str(x + 5), str(y + height - 5), "click", "1"],
+                       check=True)
     else:
         sys.exit(f"ui.py: unknown command {command}")
 

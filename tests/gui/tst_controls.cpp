@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QtMath>
 
 class TestControls : public QObject {
     Q_OBJECT
@@ -21,6 +22,12 @@ private slots:
     void theGamesFaceIsAJapaneseProportionalGothic();
     void aFitLabelNarrowsOnlyACaptionTooWideForIt();
     void aMessageBoxIsModalWithTheInformationIconAndOneOk();
+    void aFocusedButtonIsPressedByReturnEnterAndSpace_data();
+    void aFocusedButtonIsPressedByReturnEnterAndSpace();
+    void theRangeIsBorderedWholeAtAnyScale_data();
+    void theRangeIsBorderedWholeAtAnyScale();
+    void theCrosshairIsDrawnAtTheDevicePixelRatio();
+    void theGameTellsTheDesktopWhichEntryIsItsOwn();
     void anUnhandledRuntimeErrorShowsItsMessageAndEndsTheProgram();
 };
 
@@ -97,11 +104,17 @@ void TestControls::aFitLabelNarrowsOnlyACaptionTooWideForIt() {
 }
 
 void TestControls::aMessageBoxIsModalWithTheInformationIconAndOneOk() {
-    // The real box, answered by its OK as a player would.
+    // The real box, over the window the player is in, answered by its OK as a player would.
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     Qt::WindowModality modality = Qt::NonModal;
     QList<QAbstractButton *> buttons;
+    QWidget *parent = nullptr;
+    QImage boxIcon;
     QTimer::singleShot(0, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         QVERIFY(box);
@@ -110,7 +123,9 @@ void TestControls::aMessageBoxIsModalWithTheInformationIconAndOneOk() {
         icon = box->icon();
         modality = box->windowModality();
         buttons = box->buttons();
-        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        parent = box->parentWidget();
+        boxIcon = box->windowIcon().pixmap(32).toImage();
+        QTest::keyClick(box, Qt::Key_Return);
     });
     tell(QStringLiteral("得点は 96てんです。"));
     QCOMPARE(title, QStringLiteral("ナブレク"));
@@ -118,6 +133,70 @@ void TestControls::aMessageBoxIsModalWithTheInformationIconAndOneOk() {
     QCOMPARE(icon, QMessageBox::Information);
     QCOMPARE(modality, Qt::ApplicationModal);
     QCOMPARE(buttons.size(), 1);
+    QCOMPARE(parent, &window);
+    QCOMPARE(boxIcon, gameIcon().pixmap(32).toImage());
+}
+
+void TestControls::aFocusedButtonIsPressedByReturnEnterAndSpace_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void TestControls::aFocusedButtonIsPressedByReturnEnterAndSpace() {
+    QFETCH(int, key);
+    QWidget window;
+    auto *button = new PushButton(QStringLiteral("はじめ"), &window);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    button->setFocus();
+    QSignalSpy clicks(button, &QPushButton::clicked);
+    QTest::keyClick(button, Qt::Key(key));
+    QCOMPARE(clicks.count(), 1);
+}
+
+void TestControls::theRangeIsBorderedWholeAtAnyScale_data() {
+    QTest::addColumn<qreal>("ratio");
+    for (qreal ratio : {1.0, 1.25, 1.5, 1.75, 2.0})
+        QTest::newRow(qPrintable(QString::number(ratio))) << ratio;
+}
+
+// Each side of the range shows its grey line at least one device pixel wide, the inside black.
+void TestControls::theRangeIsBorderedWholeAtAnyScale() {
+    QFETCH(qreal, ratio);
+    QWidget window;
+    Range range(&window);
+    range.setGeometryTwips(90, 765, 8745, 5100);
+    QImage image((QSizeF(range.size()) * ratio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    range.render(&image);
+    const QColor grey(128, 128, 128);
+    const int w = image.width(), h = image.height();
+    QCOMPARE(image.pixelColor(0, h / 2), grey);
+    QCOMPARE(image.pixelColor(w - 1, h / 2), grey);
+    QCOMPARE(image.pixelColor(w / 2, 0), grey);
+    QCOMPARE(image.pixelColor(w / 2, h - 1), grey);
+    QCOMPARE(image.pixelColor(w / 2, h / 2), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(qCeil(2 * ratio), h / 2), QColor(Qt::black));
+}
+
+void TestControls::theCrosshairIsDrawnAtTheDevicePixelRatio() {
+    const QCursor plain = crosshairCursor(1);
+    QCOMPARE(plain.pixmap().size(), QSize(32, 32));
+    const QCursor doubled = crosshairCursor(2);
+    QCOMPARE(doubled.pixmap().size(), QSize(64, 64));
+    QCOMPARE(doubled.pixmap().devicePixelRatio(), 2.0);
+    // Its middle is the white of the cross, its corner clear.
+    const QImage image = doubled.pixmap().toImage();
+    QCOMPARE(image.pixelColor(32, 4).rgb(), QColor(Qt::white).rgb());
+    QCOMPARE(image.pixelColor(2, 2).alpha(), 0);
+}
+
+void TestControls::theGameTellsTheDesktopWhichEntryIsItsOwn() {
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("io.github.garutoran.Garutoran"));
 }
 
 void TestControls::anUnhandledRuntimeErrorShowsItsMessageAndEndsTheProgram() {
@@ -141,7 +220,7 @@ int main(int argc, char *argv[]) {
         QTimer::singleShot(0, [] { toInteger(40000); });
         return app.exec();
     }
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     TestControls test;
     return QTest::qExec(&test, argc, argv);
 }

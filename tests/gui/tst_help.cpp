@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
@@ -50,6 +51,7 @@ private slots:
     void anUnreadableFileIsToldAndOpensNoWindow_data();
     void anUnreadableFileIsToldAndOpensNoWindow();
     void helpFromTheMainWindowLeavesTheGameAsItWas();
+    void closingTheMainWindowEndsTheGameWithTheHelpOpen();
 
 private:
     // The main window as the title screen hands it over, two ticks after OK.
@@ -268,6 +270,18 @@ void TestHelp::helpFromTheMainWindowLeavesTheGameAsItWas() {
     QCOMPARE(helpWindows().first()->textBox->toPlainText(), QStringLiteral("二"));
     QCOMPARE(messages.size(), 1);
     QCOMPARE(mainWindow->round().started(), Integer(1));
+}
+
+// The help window's button says "back to the game": without the game it must not linger.
+void TestHelp::closingTheMainWindowEndsTheGameWithTheHelpOpen() {
+    MainWindow *mainWindow = handOver();
+    QVERIFY(mainWindow);
+    folder->write(HelpFile, "\x88\xea");
+    mainWindow->helpAction->trigger();
+    QCOMPARE(helpWindows().size(), 1);
+    QTimer::singleShot(0, mainWindow, &QWidget::close);
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+    QCOMPARE(QCoreApplication::exec(), 0);
 }
 
 QTEST_MAIN(TestHelp)

@@ -30,6 +30,7 @@ private slots:
     void theWindowIsLaidOutInTwips_data();
     void theWindowIsLaidOutInTwips();
     void theWindowHasItsCaptionColourAndMenus();
+    void theWindowNeverShrinksBelowTheRangeAndTheBoard();
     void resetHidesTheFiguresAndPlacesTheGunmanFromTheDraws();
 
     void aHitScoresByTheReactionTicks_data();
@@ -38,6 +39,7 @@ private slots:
     void aMissScoresZeroNeverLess();
     void theScoreIsShownBeforeItIsToldAndTheGameEndsAfter_data();
     void theScoreIsShownBeforeItIsToldAndTheGameEndsAfter();
+    void theScoreAndTheMarkArePaintedBeforeTheMessageBoxComes();
     void theDrawsComeAfterAFreshSeedAtEveryResetAndPopUp();
     void drawsAreScaledInSinglePrecision_data();
     void drawsAreScaledInSinglePrecision();
@@ -147,6 +149,16 @@ void TestMainWindow::theWindowHasItsCaptionColourAndMenus() {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
+}
+
+// The frame is sizable, but a smaller window would cut the range and the board off.
+void TestMainWindow::theWindowNeverShrinksBelowTheRangeAndTheBoard() {
+    const QSize designed = form->size();
+    form->resize(200, 150);
+    QCOMPARE(form->size(), designed);
+    QCOMPARE(form->centralWidget()->size(), QSize(595, 397));
+    form->resize(designed + QSize(100, 50));
+    QCOMPARE(form->range->geometry(), QRect(6, 51, 583, 340));
 }
 
 void TestMainWindow::resetHidesTheFiguresAndPlacesTheGunmanFromTheDraws() {
@@ -284,6 +296,45 @@ void TestMainWindow::theScoreIsShownBeforeItIsToldAndTheGameEndsAfter() {
     QCOMPARE(started, 1);
     QCOMPARE(form->round().shotFired(), 1);
     QCOMPARE(form->round().started(), 0);
+}
+
+namespace {
+// Records what a label showed at each of its paints, and whether a widget was painted.
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget *widget) { widget->installEventFilter(this); }
+    QStringList texts;
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+            if (auto *label = qobject_cast<QLabel *>(watched))
+                texts << label->text();
+        }
+        return false;
+    }
+};
+} // namespace
+
+// A box takes a while to come up: the player sees the score and the hole before it does.
+void TestMainWindow::theScoreAndTheMarkArePaintedBeforeTheMessageBoxComes() {
+    seams->random.draws = {drawFor(1), 0.1f, 0.1f};
+    form->reset();
+    clickOn(form->startButton);
+    popUps(1);
+    QTest::qWait(50); // everything pending painted
+    Paints label(form->scoreLabel), mark(form->shotMark);
+    QStringList shownWhenTold;
+    int markPaintsWhenTold = 0;
+    setMessageHandler([&](const Message &) {
+        shownWhenTold = label.texts;
+        markPaintsWhenTold = mark.count;
+    });
+    clickOn(form->gunman);
+    QCOMPARE(shownWhenTold, QStringList{QStringLiteral(" 100")});
+    QVERIFY(markPaintsWhenTold > 0);
 }
 
 // The reset and every pop-up seed the generator from the clock before they draw.
