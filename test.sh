@@ -34,10 +34,9 @@ stage build '. scripts/setup.sh'
 if did_fail build; then
     not_run suite build
 else
-    # The suite runs in one locale whatever the desktop's: fontconfig names a font in the
-    # desktop's language (IPAPGothic is "IPA Pゴシック" under ja_JP), and the tests compare such
-    # names. The game without a UTF-8 locale is an end-to-end case of its own.
-    stage suite 'LC_ALL=C.UTF-8 ctest --test-dir build --output-on-failure -j "$(nproc)"'
+    # Fontconfig names a font in the desktop's language (IPAPGothic is "IPA Pゴシック" under
+    # ja_JP), and the tests compare such names: the suite asks for the English ones.
+    stage suite 'FC_LANG=en ctest --test-dir build --output-on-failure -j "$(nproc)"'
 fi
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer: any
@@ -49,7 +48,7 @@ if did_fail "sanitized build"; then
     not_run "sanitized suite" "sanitized build"
 else
     stage "sanitized suite" \
-        'LC_ALL=C.UTF-8 UBSAN_OPTIONS=print_stacktrace=1 \
+        'FC_LANG=en UBSAN_OPTIONS=print_stacktrace=1 \
          ctest --test-dir build-asan --output-on-failure -j "$(nproc)"'
 fi
 
