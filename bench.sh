@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds in Release, and measures the game on an X server of its own:
-# its timers idle and with every core busy, shot to score, its sounds on a sound server of its
-# own, files, start-up, memory and idle CPU.
+# its timers idle and with every core busy, shot to score, the player's path played from outside
+# (on ten more X servers), its sounds on a sound server of its own, files, start-up, memory and
+# idle CPU.
 # Prints the table, then the same figures as one JSON line. Phases may be named to run only
-# those: timers shots sound files startup idle loaded.
+# those: timers shots player sound files startup idle loaded.
 set -euo pipefail
 cd "$(dirname "$0")"
 BUILD_DIR=build-release

@@ -1,6 +1,6 @@
 // Runs every measurement, each in a fresh process, and prints the table and one JSON line.
 // Needs an X display of its own (./bench.sh starts an Xvfb): start-up is watched on the screen.
-#include "gui/twips.h"
+#include "places.h"
 #include "probes.h"
 #include "tests/soundserver.h"
 
@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QThread>
 #include <algorithm>
 #include <chrono>
@@ -31,12 +32,11 @@ using Values = std::vector<double>;
 using Samples = std::map<QString, Values>;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-// Where the game puts its windows, in twips as it sets them.
-const QPoint TitleAt(toPixels(2235), toPixels(2160));
-const QSize TitleSize(toPixels(6285), toPixels(2850));
-const QPoint TitleOk = TitleAt + QPoint(toPixels(3105 + 1815 / 2), toPixels(2295 + 375 / 2));
-const QPoint MainAt(toPixels(1125), toPixels(1785));
-const QRgb TitleGreen = qRgb(0, 255, 0), MainBrown = qRgb(128, 64, 64);
+using places::MainAt;
+using places::TitleAt;
+using places::TitleOk;
+using places::TitleSize;
+const QRgb TitleGreen = 0xff000000 | places::TitleGreen, MainBrown = 0xff000000 | places::MainBrown;
 
 double median(Values v) {
     if (v.empty())
@@ -57,6 +57,10 @@ double percentile(Values v, double p) {
 
 double maximum(const Values &v) {
     return v.empty() ? NaN : *std::max_element(v.begin(), v.end());
+}
+
+double minimum(const Values &v) {
+    return v.empty() ? NaN : *std::min_element(v.begin(), v.end());
 }
 
 Values minus(Values v, double nominal) {
@@ -287,6 +291,11 @@ void timingFigures(Results &r, const Samples &s, const QString &suffix) {
     r[u"coarse_tick_median_error_ms"_qs + suffix] = median(coarse);
     r[u"coarse_tick_p99_error_ms"_qs + suffix] = percentile(magnitudes(coarse), 0.99);
     r[u"coarse_count_50_s"_qs + suffix] = median(values("coarse.count")) / 1000;
+    const Values reference = minus(values("clock.tick"), 50);
+    r[u"clock_tick_median_error_ms"_qs + suffix] = median(reference);
+    r[u"clock_tick_p99_error_ms"_qs + suffix] = percentile(magnitudes(reference), 0.99);
+    r[suffix.isEmpty() ? u"tick_p99_ratio_idle"_qs : u"tick_p99_ratio_loaded"_qs] =
+        r.get(u"tick_p99_error_ms"_qs + suffix) / r.get(u"clock_tick_p99_error_ms"_qs + suffix);
     const Values popups = minus(values("popups.popup"), 3200);
     r[u"popup_median_error_ms"_qs + suffix] = median(popups);
     r[u"popup_max_error_ms"_qs + suffix] = maximum(magnitudes(popups));
@@ -296,7 +305,8 @@ void timingFigures(Results &r, const Samples &s, const QString &suffix) {
 QList<QStringList> timingProbes() {
     return {{QStringLiteral("ticks"), QStringLiteral("10")},
             {QStringLiteral("coarse"), QStringLiteral("10")},
-            {QStringLiteral("popups"), QStringLiteral("10")}};
+            {QStringLiteral("popups"), QStringLiteral("10")},
+            {QStringLiteral("clock"), QStringLiteral("500")}};
 }
 
 void startupFigures(Results &r, const QString &folder) {
@@ -306,10 +316,10 @@ void startupFigures(Results &r, const QString &folder) {
     const QStringList geometry = {QStringLiteral("-geometry"), minimalGeometry(TitleAt)};
     auto green = [](QRgb c) { return c == TitleGreen; };
     auto notBlack = [](QRgb c) { return qGray(c) > 0; };
-    Values gameMs, minimalMs, textMs;
+    Values gameMs, minimalMs, textMs, labelMs;
     // One start of each first, unmeasured, so that all find their files in the cache.
     for (int run = -1; run < 8; ++run) {
-        QProcess g, m, t;
+        QProcess g, m, t, l;
         const double gt = startUntilPainted(g, game, {}, folder, probe, green);
         stop(g);
         const double mt = startUntilPainted(m, minimal, geometry, folder, probe, notBlack);
@@ -317,10 +327,14 @@ void startupFigures(Results &r, const QString &folder) {
         const double tt = startUntilPainted(t, minimal, geometry + QStringList{u"text"_qs}, folder,
                                             probe, notBlack);
         stop(t);
+        const double lt = startUntilPainted(l, minimal, geometry + QStringList{u"label"_qs}, folder,
+                                            probe, notBlack);
+        stop(l);
         if (run >= 0) {
             gameMs.push_back(gt);
             minimalMs.push_back(mt);
             textMs.push_back(tt);
+            labelMs.push_back(lt);
         }
     }
     r[u"startup_ms"_qs] = median(gameMs);
@@ -328,12 +342,14 @@ void startupFigures(Results &r, const QString &folder) {
     r[u"startup_ratio"_qs] = median(gameMs) / median(minimalMs);
     r[u"startup_minimal_text_ms"_qs] = median(textMs);
     r[u"startup_ratio_to_text"_qs] = median(gameMs) / median(textMs);
+    r[u"startup_minimal_label_ms"_qs] = median(labelMs);
+    r[u"startup_ratio_label"_qs] = median(gameMs) / median(labelMs);
 }
 
 // The real game taken to its main window through the title screen's OK, the minimal program
 // and a running game side by side: their memory, then their CPU time over ten seconds.
 void idleFigures(Results &r, const QString &folder) {
-    QProcess game, minimal, text, running;
+    QProcess game, minimal, text, label, running;
     const double started =
         startUntilPainted(game, besideMe(QStringLiteral("garutoran")), {}, folder,
                           TitleAt + QPoint(5, 5), [](QRgb c) { return c == TitleGreen; });
@@ -357,11 +373,16 @@ void idleFigures(Results &r, const QString &folder) {
         text, besideMe(QStringLiteral("bench_minimal")),
         {QStringLiteral("-geometry"), minimalGeometry({1300, 400}), QStringLiteral("text")}, folder,
         QPoint(1305, 405), [](QRgb c) { return qGray(c) > 0; });
+    const double labelShown = startUntilPainted(
+        label, besideMe(QStringLiteral("bench_minimal")),
+        {QStringLiteral("-geometry"), minimalGeometry({1300, 700}), QStringLiteral("label")},
+        folder, QPoint(1305, 705), [](QRgb c) { return qGray(c) > 0; });
     running.setWorkingDirectory(folder);
     running.start(self(), {QStringLiteral("probe"), QStringLiteral("game"), QStringLiteral("0"),
                            QStringLiteral("-geometry"), QStringLiteral("+700+119")});
     const bool runningReady = running.waitForReadyRead(10000);
-    if (std::isnan(minimalShown) || std::isnan(textShown) || !runningReady)
+    if (std::isnan(minimalShown) || std::isnan(textShown) || std::isnan(labelShown) ||
+        !runningReady)
         std::fprintf(stderr, "the minimal program or the running game did not start\n");
     QThread::msleep(1000); // let both sounds finish loading and the windows settle
 
@@ -370,6 +391,8 @@ void idleFigures(Results &r, const QString &folder) {
     r[u"memory_ratio"_qs] = r.get(u"memory_mib"_qs) / r.get(u"memory_minimal_mib"_qs);
     r[u"memory_minimal_text_mib"_qs] = rssMiB(text.processId());
     r[u"memory_ratio_to_text"_qs] = r.get(u"memory_mib"_qs) / r.get(u"memory_minimal_text_mib"_qs);
+    r[u"memory_minimal_label_mib"_qs] = rssMiB(label.processId());
+    r[u"memory_ratio_label"_qs] = r.get(u"memory_mib"_qs) / r.get(u"memory_minimal_label_mib"_qs);
     r[u"memory_pss_mib"_qs] = pssMiB(game.processId());
     r[u"memory_minimal_pss_mib"_qs] = pssMiB(minimal.processId());
 
@@ -395,6 +418,7 @@ void idleFigures(Results &r, const QString &folder) {
     r[u"idle_cpu_minimal_percent_sched"_qs] = percent(run, 1);
     r[u"running_game_cpu_percent_sched"_qs] = percent(run, 2);
     stop(running);
+    stop(label);
     stop(text);
     stop(minimal);
     stop(game);
@@ -493,6 +517,130 @@ void soundFigures(Results &r, const QString &folder) {
     r[u"sounds_heard"_qs] = double(gameSounds.size());
 }
 
+// X servers of their own for the players, so that several games can wait for their gunmen side
+// by side, each window where the game puts it.
+class XServers {
+public:
+    explicit XServers(int count) {
+        for (int i = 0; i < count; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->start(QStringLiteral("Xvfb"),
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                      QStringLiteral("0"), QStringLiteral("1920x1200x24"), QStringLiteral("-br"),
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            servers_.push_back(std::move(p));
+        }
+        for (auto &p : servers_) {
+            QByteArray number;
+            while (!number.contains('\n') && p->waitForReadyRead(10000))
+                number += p->readAllStandardOutput();
+            if (number.contains('\n'))
+                displays << u':' + QString::fromLatin1(number.trimmed());
+        }
+    }
+    ~XServers() {
+        for (auto &p : servers_)
+            stop(*p);
+    }
+    QStringList displays;
+
+private:
+    std::vector<std::unique_ptr<QProcess>> servers_;
+};
+
+// Starts bench_player in the play folder on a display; its releases are kept apart from the
+// other players' by the lock file, if one is given.
+std::unique_ptr<QProcess> startPlayer(const QString &display, const QStringList &args,
+                                      const QString &folder, const QString &lock) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    if (!lock.isEmpty())
+        env.insert(QStringLiteral("BENCH_LOCK"), lock);
+    p->setProcessEnvironment(env);
+    p->setWorkingDirectory(folder);
+    p->start(besideMe(QStringLiteral("bench_player")), args);
+    return p;
+}
+
+// Waits for a player and adds what it printed to the samples, as "kind.name" lists.
+void collectPlayer(QProcess &p, const QString &kind, Samples &samples) {
+    // A game may wait up to 32 s for its gunman, each game it plays.
+    if (!p.waitForFinished(300000) || p.exitCode() != 0)
+        std::fprintf(stderr, "bench_player %s failed:\n%s\n", qPrintable(kind),
+                     p.readAllStandardError().constData());
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            samples[kind + u'.' + QString::fromLatin1(parts[0])].push_back(parts[1].toDouble());
+    }
+}
+
+// The real game played from outside on displays of its own: games per display, each game's
+// gunman shot or left, as bench_player's arguments say.
+Samples playGames(int displays, const QStringList &games, const QString &folder,
+                  const QString &lock = {}, const std::function<void()> &meanwhile = {}) {
+    XServers servers(displays);
+    std::vector<std::unique_ptr<QProcess>> players;
+    for (const QString &display : servers.displays)
+        players.push_back(startPlayer(
+            display, QStringList{u"game"_qs} + games + QStringList{besideMe(u"garutoran"_qs)},
+            folder, lock));
+    if (meanwhile)
+        meanwhile();
+    Samples samples;
+    for (auto &p : players)
+        collectPlayer(*p, u"game"_qs, samples);
+    return samples;
+}
+
+void spreadFigures(Results &r, const QString &key, const Values &v, const QString &suffix = {}) {
+    r[key + u"_ms"_qs + suffix] = median(v);
+    r[key + u"_min_ms"_qs + suffix] = minimum(v);
+    r[key + u"_max_ms"_qs + suffix] = maximum(v);
+    r[key + u"_n"_qs + suffix] = double(v.size());
+}
+
+// The player's path, from outside through the X server: releases on the gunman to the score and
+// the mark on the screen, the first shot of each game process apart; beside the same for the
+// minimal program with one label, in the same run; and the gunman's first frame to the message
+// box's first frame when nobody shoots.
+void playerFigures(Results &r, const QString &folder) {
+    QTemporaryFile lock;
+    if (!lock.open())
+        return;
+    Samples s;
+    const Samples games = playGames(10, {u"3"_qs, u"1"_qs}, folder, lock.fileName(), [&] {
+        // Meanwhile, on the benchmark's own display: the minimal program, a fresh one each time.
+        const QStringList minimal = {u"label"_qs,
+                                     u"6"_qs,
+                                     besideMe(u"bench_minimal"_qs),
+                                     u"-geometry"_qs,
+                                     minimalGeometry(TitleAt),
+                                     u"label"_qs};
+        for (int i = 0; i < 5; ++i) {
+            auto p = startPlayer(qEnvironmentVariable("DISPLAY"), minimal, folder, lock.fileName());
+            collectPlayer(*p, u"minimal"_qs, s);
+        }
+    });
+    s.insert(games.begin(), games.end());
+    auto values = [&](const char *key) {
+        auto it = s.find(QString::fromLatin1(key));
+        return it == s.end() ? Values{} : it->second;
+    };
+    spreadFigures(r, u"release_to_score"_qs, values("game.score"));
+    spreadFigures(r, u"first_shot"_qs, values("game.first_score"));
+    spreadFigures(r, u"release_to_mark"_qs, values("game.mark"));
+    spreadFigures(r, u"first_mark"_qs, values("game.first_mark"));
+    spreadFigures(r, u"minimal_release_to_label"_qs, values("minimal.release"));
+    spreadFigures(r, u"minimal_first_release"_qs, values("minimal.first"));
+    spreadFigures(r, u"unanswered_to_box"_qs, values("game.unanswered"));
+    const double minimal = r.get(u"minimal_release_to_label_ms"_qs);
+    for (const char *key : {"release_to_score", "first_shot", "release_to_mark", "first_mark"})
+        r[QString::fromLatin1(key) + u"_ratio"_qs] =
+            r.get(QString::fromLatin1(key) + u"_ms"_qs) / minimal;
+}
+
 // The play folder of the probes: the shipped sounds and help text, and a table of four full
 // scores, so that no shot opens the name entry window.
 bool seedFolder(const QTemporaryDir &dir) {
@@ -549,6 +697,12 @@ void printTable(const Results &r, int cores, double busy) {
             number(k("coarse_tick_p99_error_ms") / k("tick_p99_error_ms"), 1) + u" x"_qs,
             QStringLiteral("%1 ticks").arg(k("ticks_measured")), QStringLiteral(">= 10 x"), {},
             k("coarse_tick_p99_error_ms") / k("tick_p99_error_ms") >= 10);
+        const double toReference = r.get(u"tick_p99_ratio_"_qs + when);
+        row(QStringLiteral("  p99 against a C loop (%1)").arg(when),
+            number(toReference, 2) + u" x"_qs,
+            u"C p99 "_qs + number(k("clock_tick_p99_error_ms"), 3), QStringLiteral("<= 2 x"),
+            u"clock_nanosleep, C median "_qs + number(k("clock_tick_median_error_ms"), 3, true),
+            toReference <= 2);
         row(QStringLiteral("  tick off the grid from gunman (%1)").arg(when),
             number(k("tick_late_median_ms"), 3, true) + u" ms"_qs,
             u"p99 "_qs + number(k("tick_late_p99_ms"), 3) + u" ms"_qs, QStringLiteral("(none set)"),
@@ -564,9 +718,45 @@ void printTable(const Results &r, int cores, double busy) {
             QStringLiteral("%1 pop-ups").arg(k("popups_measured")),
             std::fabs(k("popup_median_error_ms")) <= 2);
     }
-    row(QStringLiteral("shot to score painted"), number(v("shot_to_score_ms"), 3) + u" ms"_qs,
+    row(QStringLiteral("shot to score painted, in process"),
+        number(v("shot_to_score_ms"), 3) + u" ms"_qs,
         u"max "_qs + number(v("shot_to_score_max_ms"), 3), QStringLiteral("med < 2 ms"),
         QStringLiteral("%1 shots").arg(v("shots_measured")), v("shot_to_score_ms") < 2);
+    // From outside, through the X server.
+    auto spread = [&](const QString &key) {
+        return u"max "_qs + number(r.get(key + u"_max_ms"_qs), 1) + u" n "_qs +
+               number(r.get(key + u"_n"_qs), 0);
+    };
+    const QString withinMinimal = QStringLiteral("<= 1.5 x minimal");
+    row(QStringLiteral("release to score on screen"),
+        number(v("release_to_score_ms"), 2) + u" ms"_qs, spread(u"release_to_score"_qs),
+        withinMinimal,
+        u"minimal label "_qs + number(v("minimal_release_to_label_ms"), 2) + u" ms, "_qs +
+            number(v("release_to_score_ratio"), 1) + u" x"_qs,
+        v("release_to_score_ratio") <= 1.5);
+    row(QStringLiteral("  first shot of a process"), number(v("first_shot_ms"), 2) + u" ms"_qs,
+        spread(u"first_shot"_qs), withinMinimal,
+        u"minimal's first "_qs + number(v("minimal_first_release_ms"), 2) + u" ms, "_qs +
+            number(v("first_shot_ratio"), 1) + u" x"_qs,
+        v("first_shot_ratio") <= 1.5);
+    row(QStringLiteral("release to shot mark on screen"),
+        number(v("release_to_mark_ms"), 2) + u" ms"_qs, spread(u"release_to_mark"_qs),
+        withinMinimal, number(v("release_to_mark_ratio"), 1) + u" x"_qs,
+        v("release_to_mark_ratio") <= 1.5);
+    row(QStringLiteral("  first shot of a process"), number(v("first_mark_ms"), 2) + u" ms"_qs,
+        spread(u"first_mark"_qs), withinMinimal, number(v("first_mark_ratio"), 1) + u" x"_qs,
+        v("first_mark_ratio") <= 1.5);
+    for (const char *load : {"", "_loaded"}) {
+        auto k = [&](const char *key) { return r.get(QString::fromLatin1(key) + load); };
+        row(QStringLiteral("unanswered gunman to box (%1)").arg(*load ? u"loaded"_qs : u"idle"_qs),
+            number(k("unanswered_to_box_ms"), 1) + u" ms"_qs,
+            number(k("unanswered_to_box_min_ms"), 1) + u'-' +
+                number(k("unanswered_to_box_max_ms"), 1),
+            QStringLiteral("2500 ms +- 30"),
+            QStringLiteral("frame to frame, %1 games").arg(k("unanswered_to_box_n")),
+            std::fabs(k("unanswered_to_box_min_ms") - 2500) <= 30 &&
+                std::fabs(k("unanswered_to_box_max_ms") - 2500) <= 30);
+    }
     row(QStringLiteral("pop-up's frame to its sound"),
         number(v("popup_to_sound_ms"), 2) + u" ms"_qs,
         u"worst "_qs + number(v("sound_worst_ms"), 2), QStringLiteral("<= 10 ms"),
@@ -588,6 +778,9 @@ void printTable(const Results &r, int cores, double busy) {
         number(v("startup_minimal_text_ms"), 1) + u" ms, "_qs +
             number(v("startup_ratio_to_text"), 2) + u" x"_qs,
         std::nullopt);
+    row(QStringLiteral("  against one label in the game's font"),
+        number(v("startup_ratio_label"), 2) + u" x"_qs, {}, QStringLiteral("<= 1.2 x"),
+        number(v("startup_minimal_label_ms"), 1) + u" ms"_qs, v("startup_ratio_label") <= 1.2);
     row(QStringLiteral("memory, main window, sounds loaded"),
         number(v("memory_mib"), 1) + u" MiB"_qs, {}, QStringLiteral("<= 1.5 x minimal"),
         u"minimal "_qs + number(v("memory_minimal_mib"), 1) + u" MiB, "_qs +
@@ -597,6 +790,9 @@ void printTable(const Results &r, int cores, double busy) {
         number(v("memory_minimal_text_mib"), 1) + u" MiB, "_qs +
             number(v("memory_ratio_to_text"), 2) + u" x"_qs,
         std::nullopt);
+    row(QStringLiteral("  against one label in the game's font"),
+        number(v("memory_ratio_label"), 2) + u" x"_qs, {}, QStringLiteral("<= 1.2 x"),
+        number(v("memory_minimal_label_mib"), 1) + u" MiB"_qs, v("memory_ratio_label") <= 1.2);
     row(QStringLiteral("  proportional set (PSS)"), number(v("memory_pss_mib"), 1) + u" MiB"_qs, {},
         {}, u"minimal "_qs + number(v("memory_minimal_pss_mib"), 1) + u" MiB"_qs, std::nullopt);
     row(QStringLiteral("CPU, main window, no game, 10 s"),
@@ -653,8 +849,8 @@ int main(int argc, char *argv[]) {
     // Every phase by default; naming some on the command line runs only those.
     QStringList phases = app.arguments().mid(1);
     if (phases.isEmpty())
-        phases = {u"timers"_qs,  u"shots"_qs, u"sound"_qs, u"files"_qs,
-                  u"startup"_qs, u"idle"_qs,  u"loaded"_qs};
+        phases = {u"timers"_qs, u"shots"_qs,   u"player"_qs, u"sound"_qs,
+                  u"files"_qs,  u"startup"_qs, u"idle"_qs,   u"loaded"_qs};
     auto phase = [&](const char *name, const char *what) {
         if (!phases.contains(QString::fromLatin1(name)))
             return false;
@@ -672,6 +868,8 @@ int main(int argc, char *argv[]) {
         r[u"shot_to_score_max_ms"_qs] = maximum(shotMs);
         r[u"shots_measured"_qs] = double(shotMs.size());
     }
+    if (phase("player", "the player's path from outside, on 10 X servers (about 2 min)"))
+        playerFigures(r, folder.path());
     if (phase("files", "files")) {
         Samples files = runProbes({{QStringLiteral("files"), QStringLiteral("5")}}, folder.path());
         r[u"help_1mb_ms"_qs] = median(files[u"files.help"_qs]);
@@ -686,10 +884,12 @@ int main(int argc, char *argv[]) {
     if (phase("idle", "memory and idle CPU (about 15 s)"))
         idleFigures(r, folder.path());
     double busy = NaN;
-    if (phase("loaded", "timers, every core busy (about 35 s)")) {
+    if (phase("loaded", "timers and unanswered gunmen, every core busy (about 75 s)")) {
         Spinners load(cores);
         QThread::msleep(500);
         timingFigures(r, runProbes(timingProbes(), folder.path()), u"_loaded"_qs);
+        Samples games = playGames(10, {u"0"_qs, u"1"_qs}, folder.path());
+        spreadFigures(r, u"unanswered_to_box"_qs, games[u"game.unanswered"_qs], u"_loaded"_qs);
         busy = load.busyCores();
         r[u"load_busy_cores"_qs] = busy;
     }

@@ -18,8 +18,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <random>
@@ -371,9 +374,34 @@ int files(int runs) {
     return 0;
 }
 
+// The reference for the reaction count: a plain loop that sleeps to each 50 ms step of an
+// absolute grid on the monotonic clock, as close to its steps as the system wakes a thread.
+int clockTicks(int ticks) {
+    timespec next;
+    clock_gettime(CLOCK_MONOTONIC, &next);
+    double last = nowMs();
+    for (int i = 0; i < ticks; ++i) {
+        next.tv_nsec += 50'000'000;
+        if (next.tv_nsec >= 1'000'000'000) {
+            next.tv_nsec -= 1'000'000'000;
+            ++next.tv_sec;
+        }
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
+        }
+        const double now = nowMs();
+        record("tick", now - last);
+        last = now;
+    }
+    printSamples();
+    return 0;
+}
+
 } // namespace
 
 int run(int argc, char **argv) {
+    // The reference loop runs without Qt.
+    if (argc > 3 && qstrcmp(argv[2], "clock") == 0)
+        return clockTicks(atoi(argv[3]));
     Application app(argc, argv);
     SoundPlayer sounds;
     sounds.preload({ShotSound, PopUpSound});

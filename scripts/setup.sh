@@ -14,10 +14,14 @@ play_packages=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev fonts-ipafont-
 test_packages=(clang libclang-rt-14-dev xvfb xauth xdotool imagemagick x11-utils
                dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 weston qt6-wayland
                libpulse-dev pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber
-               desktop-file-utils appstream dpkg-dev file lintian reuse git)
-# The benchmark watches the game's start on an X server of its own, clicks with xdotool, and
-# hears the sounds on a PulseAudio of its own beside paplay, with the end-to-end tests' recorder.
-bench_packages=(xvfb xdotool pulseaudio pulseaudio-utils libpulse-dev)
+               desktop-file-utils appstream dpkg-dev file lintian reuse git
+               libx11-dev libxtst-dev libxdamage-dev)
+# The benchmark watches the game's start on an X server of its own, clicks with xdotool, plays
+# the game from outside with its player (XTest and XDamage), and hears the sounds on a
+# PulseAudio of its own beside paplay, with the end-to-end tests' recorder. The suite builds
+# the benchmark too, hence the X libraries above.
+bench_packages=(xvfb xdotool libx11-dev libxtst-dev libxdamage-dev
+                pulseaudio pulseaudio-utils libpulse-dev)
 # CPack's DEB generator finds the libraries the program needs with dpkg-shlibdeps and file.
 package_packages=(dpkg-dev file)
 
