@@ -9,6 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 BUILD_DIR=build-release
 BUILD_TYPE=Release
+SETUP_FOR=bench
 . scripts/setup.sh >&2
 
 # A real X server, so that windows are mapped and painted as on a desktop and start-up can be
@@ -24,4 +25,6 @@ done
 export DISPLAY=":$(head -n 1 "$display_file")"
 unset QT_QPA_PLATFORM
 
-"$BUILD_DIR/garutoran_bench" "$@"
+# The probes hand their figures to the benchmark as printed decimals, which a desktop's locale
+# such as tr_TR would write with a comma: the benchmark and the game it starts run in C.UTF-8.
+LC_ALL=C.UTF-8 "$BUILD_DIR/garutoran_bench" "$@"

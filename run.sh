@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the game in build/play.
+# Installs what building and playing need, builds the game alone, and starts it in build/play.
 set -euo pipefail
 cd "$(dirname "$0")"
+SETUP_FOR=play
 . scripts/setup.sh
 cd "$BUILD_DIR/play"
 exec ../garutoran

@@ -10,7 +10,7 @@ build=${BUILD_DIR:-build-fuzz}
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DGARUTORAN_FUZZ=ON -DGARUTORAN_SANITIZE=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target fuzz_hyo fuzz_help
+cmake --build "$build" -j "$(nproc)"
 out=$(realpath "$build")
 export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp
 

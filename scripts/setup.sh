@@ -1,14 +1,51 @@
-# Shared set-up of run.sh, test.sh and bench.sh: the Debian packages, then the build.
-# Sourced with the repository as the current directory; BUILD_DIR and BUILD_TYPE may be set.
+# Shared set-up of run.sh, test.sh, bench.sh and package.sh: the Debian packages, then the build.
+# Sourced with the repository as the current directory. SETUP_FOR (play, test, bench or package)
+# says what to install and build beyond the game itself; BUILD_DIR, BUILD_TYPE and CMAKE_ARGS
+# may be set.
 
-packages=(cmake g++ make pkg-config qt6-base-dev libcanberra-dev libcanberra-pulse
-          fonts-ipafont-gothic xvfb xauth xdotool imagemagick x11-utils desktop-file-utils
-          appstream dpkg-dev file clang libclang-rt-14-dev dbus-daemon at-spi2-core python3-gi
-          gir1.2-atspi-2.0 locales libpulse-dev pulseaudio pulseaudio-utils pipewire
-          pipewire-pulse wireplumber qt6-svg-dev qt6-wayland weston
-          # the benchmark's player, which plays the game through the X server: XTest and XDamage
-          libx11-dev libxtst-dev libxdamage-dev
-          ${EXTRA_PACKAGES:-})
+# Building the game and playing it, sound included: all that ./run.sh installs.
+play_packages=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev fonts-ipafont-gothic
+               libcanberra-dev libcanberra-pulse)
+# The tests: clang and its fuzzer runtime, an X server with input, screenshots and the
+# accessibility bus for the end-to-end cases, a headless Wayland compositor with Qt's Wayland
+# platform, private sound servers (PulseAudio and PipeWire) with a recorder built on libpulse,
+# and the checkers of the package and the licences (git tells reuse which files are the
+# project's).
+test_packages=(clang libclang-rt-14-dev xvfb xauth xdotool imagemagick x11-utils
+               dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 weston qt6-wayland
+               libpulse-dev pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber
+               desktop-file-utils appstream dpkg-dev file lintian reuse git
+               libx11-dev libxtst-dev libxdamage-dev)
+# The benchmark watches the game's start on an X server of its own, clicks with xdotool, plays
+# the game from outside with its player (XTest and XDamage), and hears the sounds on a
+# PulseAudio of its own beside paplay, with the end-to-end tests' recorder. The suite builds
+# the benchmark too, hence the X libraries above.
+bench_packages=(xvfb xdotool libx11-dev libxtst-dev libxdamage-dev
+                pulseaudio pulseaudio-utils libpulse-dev)
+# CPack's DEB generator finds the libraries the program needs with dpkg-shlibdeps and file.
+package_packages=(dpkg-dev file)
+
+# The tests and the benchmark are configured only where they are built, so that a build of the
+# game alone needs none of their packages. One build folder may serve several scripts in turn.
+packages=("${play_packages[@]}")
+case ${SETUP_FOR:-play} in
+play)
+    options=(-DBUILD_TESTING=OFF -DGARUTORAN_BENCH=OFF) ;;
+test)
+    packages+=("${test_packages[@]}")
+    options=(-DBUILD_TESTING=ON -DGARUTORAN_BENCH=ON) ;;
+bench)
+    # The sound recorder is built with the tests.
+    packages+=("${bench_packages[@]}")
+    options=(-DBUILD_TESTING=ON -DGARUTORAN_BENCH=ON) ;;
+package)
+    packages+=("${package_packages[@]}")
+    options=(-DBUILD_TESTING=OFF -DGARUTORAN_BENCH=OFF) ;;
+*)
+    echo "scripts/setup.sh: unknown SETUP_FOR '$SETUP_FOR'" >&2
+    exit 2 ;;
+esac
+packages+=(${EXTRA_PACKAGES:-})
 
 missing=()
 for p in "${packages[@]}"; do
@@ -28,7 +65,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-} >/dev/null
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${options[@]}" \
+    ${CMAKE_ARGS:-} >/dev/null
 cmake --build "$BUILD_DIR" -j "$(nproc)"
 
 # The play folder: fresh sounds and help text from assets/, but the player's scores are kept.

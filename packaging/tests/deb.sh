@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Packs the build as a .deb and checks what a clean Debian machine is told: the Qt libraries,
-# the Qt platform plugins and the Japanese font among the dependencies, and the files in /usr.
+# the Qt platform plugins and the Japanese font among the dependencies, the files in /usr, and
+# nothing for Debian's own checker, lintian, to report.
 set -euo pipefail
 build=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# Named, the component leaves the build's install_manifest.txt alone.
-cpack --config "$build/CPackConfig.cmake" -B "$tmp" \
+# Named, the component leaves the build's install_manifest.txt alone. libarchive, which packs
+# the files, reads non-ASCII names only under a UTF-8 locale.
+LC_ALL=C.UTF-8 cpack --config "$build/CPackConfig.cmake" -B "$tmp" \
     -D CPACK_INSTALL_CMAKE_PROJECTS="$build;garutoran;Unspecified;/" >"$tmp/log" 2>&1 ||
     { cat "$tmp/log" >&2; exit 1; }
 deb=$(echo "$tmp"/garutoran_*.deb)
@@ -25,14 +27,32 @@ if grep -i multimedia <<<"$depends"; then
 fi
 
 dpkg-deb -x "$deb" "$tmp/root"
-for path in bin/garutoran libexec/garutoran/garutoran share/garutoran/hyo.txt \
-    share/applications/io.github.garutoran.Garutoran.desktop; do
+# Debian keeps the commands of games in /usr/games.
+for path in games/garutoran libexec/garutoran/garutoran share/garutoran/hyo.txt \
+    share/applications/io.github.garutoran.Garutoran.desktop share/man/man6/garutoran.6.gz \
+    share/doc/garutoran/copyright share/doc/garutoran/changelog.gz; do
     [ -e "$tmp/root/usr/$path" ] || { echo "FAIL: /usr/$path not in the package" >&2; failed=1; }
 done
+[ ! -e "$tmp/root/usr/bin" ] || { echo "FAIL: the package has a /usr/bin" >&2; failed=1; }
 entry=$tmp/root/usr/share/applications/io.github.garutoran.Garutoran.desktop
-grep -qx "Exec=/usr/bin/garutoran" "$entry" ||
-    { echo "FAIL: the menu entry does not start /usr/bin/garutoran" >&2; failed=1; }
+grep -qx "Exec=/usr/games/garutoran" "$entry" ||
+    { echo "FAIL: the menu entry does not start /usr/games/garutoran" >&2; failed=1; }
+# The changelog's latest entry is this version, as dpkg and the package tools read it.
+changelog_version=$(zcat "$tmp/root/usr/share/doc/garutoran/changelog.gz" |
+    dpkg-parsechangelog -l - -S Version)
+version=$(dpkg-deb -f "$deb" Version)
+[ "$changelog_version" = "$version" ] ||
+    { echo "FAIL: the changelog is at $changelog_version, the package at $version" >&2; failed=1; }
 # The metainfo, checked with the menu entry it launches, as software centres read the package.
 appstreamcli validate-tree --no-net "$tmp/root" >"$tmp/appstream" ||
     { echo "FAIL: appstreamcli validate-tree:" >&2; cat "$tmp/appstream" >&2; failed=1; }
+
+# Errors and warnings alike; lintian wants to be told that running as root is meant.
+lintian_args=(--fail-on error,warning)
+[ "$(id -u)" -ne 0 ] || lintian_args+=(--allow-root)
+if ! lintian "${lintian_args[@]}" "$deb" >"$tmp/lintian" 2>&1 || [ -s "$tmp/lintian" ]; then
+    echo "FAIL: lintian:" >&2
+    cat "$tmp/lintian" >&2
+    failed=1
+fi
 exit "$failed"

@@ -16,8 +16,12 @@ id=io.github.garutoran.Garutoran
 failed=0
 check() { "$@" || { echo "FAIL: $*" >&2; failed=1; }; }
 
+# A prefix other than /usr keeps the command in bin/.
 check test -x "$root/bin/garutoran"
 check test -x "$root/libexec/garutoran/garutoran"
+check test -f "$root/share/man/man6/garutoran.6.gz"
+check test -f "$root/share/doc/garutoran/copyright"
+check test -f "$root/share/doc/garutoran/changelog.gz"
 for name in hyo.txt ガルトラン.txt bakyun.wav po.wav; do
     check cmp "$assets/$name" "$root/share/garutoran/$name"
 done

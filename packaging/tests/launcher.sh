@@ -9,7 +9,7 @@ trap 'rm -rf "$tmp"' EXIT
 
 # Named, the component leaves the build's install_manifest.txt alone.
 DESTDIR=$tmp/dest cmake --install "$build" --prefix /usr --component Unspecified >/dev/null
-launcher=$tmp/dest/usr/bin/garutoran
+launcher=$tmp/dest/usr/games/garutoran
 program=$tmp/dest/usr/libexec/garutoran/garutoran
 export HOME=$tmp/home QT_QPA_PLATFORM=offscreen
 unset XDG_DATA_HOME DISPLAY WAYLAND_DISPLAY

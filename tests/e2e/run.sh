@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# One end-to-end case: the real program in a play folder of its own, with a bad file beside it,
-# under a real X server (Xvfb) on a free display. ui.py reads the windows through the
-# accessibility tree and clicks with xdotool. Usage: run.sh CASE PROGRAM ASSETS
+# One end-to-end case: the real program in a play folder of its own, with a bad file beside it
+# or no UTF-8 locale, under a real X server (Xvfb) on a free display. ui.py reads the windows
+# through the accessibility tree and clicks with xdotool. Usage: run.sh CASE PROGRAM ASSETS
 set -euo pipefail
 
 if [ -z "${GARUTORAN_E2E_WORK:-}" ]; then
@@ -648,6 +648,27 @@ fifo-at-ok)
     [ -p "$play/hyo.txt" ] || fail "hyo.txt is no longer the pipe"
     expect_files "bakyun.wav hyo.txt po.wav ガルトラン.txt"
     running
+    quit
+    ;;
+c-locale)
+    # Without a UTF-8 locale the game still opens its files with Japanese names, reads the
+    # Japanese names of its table and saves them back in Shift-JIS, plays, and shows its help.
+    sjis $'0,"早撃ちジョー",0,"保安官",0,"さすらい人",0,"見習い"\r\n' >"$play/hyo.txt"
+    start_game env -u LANG -u LANGUAGE LC_ALL=C
+    pass_title
+    tr '\0' '\n' <"/proc/$game_pid/environ" | grep -qx LC_ALL=C ||
+        fail "the game is not under LC_ALL=C"
+    expect_board "一位| 0|早撃ちジョー|二位| 0|保安官|三位| 0|さすらい人|四位| 0|見習い"
+    points=$(play_and_hit)
+    enter_name 1 ACE
+    expect_board "一位| $points|ACE|二位| 0|早撃ちジョー|三位| 0|保安官|四位| 0|さすらい人"
+    sjis "$points,\"ACE\",0,\"早撃ちジョー\",0,\"保安官\",0,\"さすらい人\""$'\r\n' >want
+    expect_file hyo.txt want
+    ui click 'ヘルプ(H)' main
+    iconv -f CP932 -t UTF-8 "$assets/ガルトラン.txt" | tr -d '\r' >want
+    ui text ガルトラン >got
+    cmp -s got want || fail "the help window shows another text: $(diff got want | head)"
+    ui click ゲームに戻る ガルトラン
     quit
     ;;
 *)
