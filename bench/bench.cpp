@@ -425,16 +425,17 @@ void idleFigures(Results &r, const QString &folder) {
 }
 
 struct Heard {
-    double onset, length;
+    double onset, heardMs; // the onset, and how long it was louder than the threshold
 };
 
-// What the recorder printed: one "sound ONSET_MS LENGTH_MS PEAK" line per sound.
+// What the recorder printed: one "sound ONSET_MS LENGTH_MS PEAK HEARD_MS" line per sound; its
+// onset and how long it was heard.
 std::vector<Heard> heardSounds(const QByteArray &printed) {
     std::vector<Heard> heard;
     for (const QByteArray &line : printed.split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() == 4 && parts[0] == "sound")
-            heard.push_back({parts[1].toDouble(), parts[2].toDouble()});
+        if (parts.size() == 5 && parts[0] == "sound")
+            heard.push_back({parts[1].toDouble(), parts[4].toDouble()});
     }
     return heard;
 }
@@ -445,7 +446,7 @@ double soundLength(const QString &file) {
     p.start(besideMe(QStringLiteral("soundrecorder")), {QStringLiteral("--file"), file});
     p.waitForFinished(10000);
     const std::vector<Heard> heard = heardSounds(p.readAllStandardOutput());
-    return heard.empty() ? NaN : heard.front().length;
+    return heard.empty() ? NaN : heard.front().heardMs;
 }
 
 // From each event to the first sound heard after it (a sink may render a little ahead).
@@ -511,7 +512,7 @@ void soundFigures(Results &r, const QString &folder) {
     auto near = [](double a, double b) { return a >= 0.9 * b && a <= 1.1 * b; };
     int whole = 0;
     for (const Heard &h : gameSounds)
-        whole += near(h.length, pop) || near(h.length, shot);
+        whole += near(h.heardMs, pop) || near(h.heardMs, shot);
     r[u"sound_heard_whole"_qs] =
         std::min(1.0, double(whole) / (double(popups.size() + 2 * releases.size())));
     r[u"sounds_heard"_qs] = double(gameSounds.size());

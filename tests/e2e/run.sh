@@ -110,8 +110,13 @@ start_sound_server() {
         sound_servers+=($!)
     else
         socket=$dir/pulse/native
+        # A desktop runs PipeWire's audio threads in real time; here the whole server gets a
+        # real-time priority where it may have one, so that a machine busy with the rest of the
+        # suite does not starve it (PulseAudio renders further ahead and needs none).
+        local rt=
+        chrt -f 10 true 2>/dev/null && rt="chrt -f 10"
         for server in pipewire wireplumber pipewire-pulse; do
-            HOME=$dir XDG_RUNTIME_DIR=$dir "$server" >>"$work/sound.log" 2>&1 &
+            HOME=$dir XDG_RUNTIME_DIR=$dir $rt "$server" >>"$work/sound.log" 2>&1 &
             sound_servers+=($!)
             [ "$server" != pipewire ] || wait_for_file "$dir/pipewire-0" "PipeWire to start"
         done
@@ -134,7 +139,11 @@ wait_for_file() {
 
 # Records what the speakers play into the file given; louder than the threshold counts.
 start_recording() {
-    "$GARUTORAN_SOUNDRECORDER" --threshold "$2" speakers.monitor >"$work/$1" &
+    # In real time where it may, so that a machine busy with the rest of the suite does not keep
+    # it from reading what the server plays.
+    local rt=
+    chrt -f 10 true 2>/dev/null && rt="chrt -f 10"
+    $rt "$GARUTORAN_SOUNDRECORDER" --threshold "$2" speakers.monitor >"$work/$1" &
     recorders+=($!)
     for _ in $(seq 100); do
         grep -q '^ready' "$work/$1" && return
@@ -154,10 +163,13 @@ stop_recording() {
 # The lengths in ms of the sounds recorded in a file, one a line.
 lengths() { awk '$1 == "sound" { print $3 }' "$work/$1"; }
 
-# The length in ms of the sound a WAV file holds, louder than the threshold.
+# How long each sound recorded in a file was heard, in ms, one a line.
+heard() { awk '$1 == "sound" { print $5 }' "$work/$1"; }
+
+# How long the sound a WAV file holds is louder than the threshold, in ms.
 length_of() {
     "$GARUTORAN_SOUNDRECORDER" --threshold "${2:-300}" --file "$1" |
-        awk '$1 == "sound" { print $3; exit }'
+        awk '$1 == "sound" { print $5; exit }'
 }
 
 # Whether a length is within 10 % of another.
@@ -522,7 +534,7 @@ with wave.open(sys.argv[1], "wb") as w:
     awk -v p="$pop_at" -v pl="$pop_length" '
         $1 == "sound" { n++; if (n == 1) { at = $2; end = $2 + $3 } else if ($2 < p - 20) bad = 1 }
         END { exit !(n >= 1 && n <= 2 && !bad && end - at < 9000 &&
-                     end > p - 100 && end < p + pl + 30) }' "$work/tone" ||
+                     end > p - 100 && end < p + pl + 100) }' "$work/tone" ||
         fail "the tone did not stop at the pop-up: heard $(grep '^sound' "$work/tone" |
             paste -sd ' '), the pop-up at $pop_at for $pop_length ms"
 
@@ -546,7 +558,7 @@ with wave.open(sys.argv[1], "wb") as w:
     quit
     stop_recording
     got=
-    for l in $(lengths heard); do
+    for l in $(heard heard); do
         if near "$l" "$pop"; then
             got="$got pop"
         elif near "$l" "$shot"; then

@@ -1,8 +1,10 @@
 // Tells the sounds a sound server played: records a source (a null sink's monitor) and prints
-// one line per sound once it has ended: "sound ONSET_MS LENGTH_MS PEAK", the onset on the
-// monotonic clock that the game's and the benchmark's stamps use. Given --file, reads a 16-bit
-// PCM WAV file instead and prints its sounds the same way, the onset from the file's start, so
-// that a recording can be held against the file it came from.
+// one line per sound once it has ended: "sound ONSET_MS LENGTH_MS PEAK HEARD_MS", the onset on
+// the monotonic clock that the game's and the benchmark's stamps use, HEARD_MS how much of it
+// was louder than the threshold: a sound played whole is heard as long as its file, even where
+// a busy server slipped a moment of silence into it; one cut short is not. Given --file, reads a
+// 16-bit PCM WAV file instead and prints its sounds the same way, the onset from the file's start,
+// so that a recording can be held against the file it came from.
 //
 // Usage: soundrecorder [--threshold N] [--gap MS] SOURCE | --file WAV
 // A sound is a run of samples louder than the threshold (300 of 32767 by default) that ends
@@ -48,8 +50,10 @@ public:
                 onsetMs_ = atMs;
                 first_ = n_;
                 peak_ = 0;
+                loud_ = 0;
             }
             last_ = n_;
+            ++loud_;
             peak_ = std::max(peak_, level);
         } else if (inSound_ && n_ - last_ > gap_) {
             end();
@@ -63,7 +67,8 @@ public:
         if (!inSound_)
             return;
         inSound_ = false;
-        std::printf("sound %.3f %.3f %d\n", onsetMs_, double(last_ - first_) * 1e3 / rate_, peak_);
+        std::printf("sound %.3f %.3f %d %.3f\n", onsetMs_, double(last_ - first_) * 1e3 / rate_,
+                    peak_, double(loud_) * 1e3 / rate_);
         std::fflush(stdout);
     }
 
@@ -71,7 +76,7 @@ private:
     int threshold_;
     int64_t gap_;
     unsigned rate_;
-    int64_t n_ = 0, first_ = 0, last_ = 0;
+    int64_t n_ = 0, first_ = 0, last_ = 0, loud_ = 0;
     bool inSound_ = false;
     double onsetMs_ = 0;
     int peak_ = 0;
@@ -117,7 +122,8 @@ int record(const char *source, int threshold, double gapMs) {
     // Small fragments, so that each block is stamped about when the server made it.
     constexpr size_t Frames = Rate / 1000;
     pa_buffer_attr attr = {};
-    attr.maxlength = uint32_t(-1);
+    // Room for two seconds: a busy machine may keep the recorder from reading for a while.
+    attr.maxlength = uint32_t(2 * Rate * sizeof(int16_t));
     attr.fragsize = uint32_t(Frames * 2);
     int error = 0;
     pa_simple *s = pa_simple_new(nullptr, "soundrecorder", PA_STREAM_RECORD, source, "recording",
