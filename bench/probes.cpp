@@ -79,18 +79,24 @@ int reactionTicks(int games) {
     auto startGame = [&] {
         form.reset();
         form.start();
-        // The pop-up that shows the gunman, run at once rather than after 3.2 s of waiting.
-        start = last = nowMs();
+        // The pop-up that shows the gunman, run at once rather than after 3.2 s of waiting. The
+        // count starts when the pop-up has enabled the timer, at its end.
+        start = nowMs();
         count = 0;
         form.popUp();
+        last = nowMs();
     };
+    // The stamp goes first, so that it tells when the timer woke, not when the game's handler
+    // (which ends the game at the fiftieth tick) was done.
+    QObject::disconnect(form.reactionTimer, &SteadyTimer::timeout, &form,
+                        &MainWindow::reactionTick);
     QObject::connect(form.reactionTimer, &SteadyTimer::timeout, &form, [&] {
         const double now = nowMs();
         record("tick", now - last);
         // How far the tick is off the 50 ms grid laid from the gunman's showing.
         record("late", now - start - 50 * ++count);
         last = now;
-        if (form.round().shotFired() == 1) { // the fiftieth tick ended the game
+        if (count == 50) { // this tick ends the game
             record("count", now - start);
             if (++played == games)
                 QCoreApplication::exit(0);
@@ -98,6 +104,7 @@ int reactionTicks(int games) {
                 QTimer::singleShot(100, &form, startGame);
         }
     });
+    QObject::connect(form.reactionTimer, &SteadyTimer::timeout, &form, &MainWindow::reactionTick);
     QTimer::singleShot(200, &form, startGame);
     qApp->exec();
     return 0;
