@@ -48,6 +48,8 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, QWidget *par
 
     range = new Range(client);
     range->setGeometryTwips(90, 765, 8745, 5100);
+    // The figures take the range's cursor: one cursor, so that the pointer crossing onto a
+    // figure, or the mark showing under it, changes nothing on the screen.
     range->setCursor(crosshairCursor(devicePixelRatioF()));
     range->setFocusPolicy(Qt::StrongFocus);
     popUpTimer = new SteadyTimer(this);
@@ -59,8 +61,6 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, QWidget *par
     civilian->setGeometryTwips(3570, 1470, 585, 1035);
     shotMark = new Picture(range, picture(QStringLiteral("bullethole.png")));
     shotMark->setGeometryTwips(5160, 2520, MarkSize, MarkSize);
-    for (Picture *figure : {gunman, civilian, shotMark})
-        figure->setCursor(crosshairCursor(devicePixelRatioF()));
 
     setTabOrder(range, startButton);
     setTabOrder(startButton, clearButton);

@@ -149,6 +149,11 @@ void TestMainWindow::theWindowHasItsCaptionColourAndMenus() {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
+    // One crosshair over the range and every figure on it, the range's own.
+    const QCursor crosshair = form->range->cursor();
+    QCOMPARE(crosshair.shape(), Qt::BitmapCursor);
+    for (QWidget *figure : {form->gunman, form->civilian, form->shotMark})
+        QCOMPARE(figure->cursor().pixmap().cacheKey(), crosshair.pixmap().cacheKey());
 }
 
 // The frame is sizable, but a smaller window would cut the range and the board off.
