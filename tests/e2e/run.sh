@@ -239,6 +239,15 @@ expect_files() {
     [ "$got" = "$1" ] || fail "expected the files [$1], got [$got]"
 }
 
+# Opens the help window, which shows the shipped help text, and goes back to the game.
+expect_help() {
+    ui click 'ヘルプ(H)' main
+    iconv -f CP932 -t UTF-8 "$assets/ガルトラン.txt" | tr -d '\r' >want
+    ui text ガルトラン >got
+    cmp -s got want || fail "the help window shows another text: $(diff got want | head)"
+    ui click ゲームに戻る ガルトラン
+}
+
 # Plays until the gunman is shot and prints the score.
 play_and_hit() {
     ui click はじめ main
@@ -407,11 +416,7 @@ missing-help)
     [ "$(ui windows)" = "frame: ガルトラン" ] || fail "windows open: $(ui windows)"
     running
     cp "$assets/ガルトラン.txt" "$play/"
-    ui click 'ヘルプ(H)' main
-    iconv -f CP932 -t UTF-8 "$assets/ガルトラン.txt" | tr -d '\r' >want
-    ui text ガルトラン >got
-    cmp -s got want || fail "the help window shows another text: $(diff got want | head)"
-    ui click ゲームに戻る ガルトラン
+    expect_help
     quit
     ;;
 missing-sound)
@@ -676,11 +681,7 @@ c-locale)
     expect_board "一位| $points|ACE|二位| 0|早撃ちジョー|三位| 0|保安官|四位| 0|さすらい人"
     sjis "$points,\"ACE\",0,\"早撃ちジョー\",0,\"保安官\",0,\"さすらい人\""$'\r\n' >want
     expect_file hyo.txt want
-    ui click 'ヘルプ(H)' main
-    iconv -f CP932 -t UTF-8 "$assets/ガルトラン.txt" | tr -d '\r' >want
-    ui text ガルトラン >got
-    cmp -s got want || fail "the help window shows another text: $(diff got want | head)"
-    ui click ゲームに戻る ガルトラン
+    expect_help
     quit
     ;;
 *)
