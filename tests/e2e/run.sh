@@ -172,8 +172,12 @@ length_of() {
         awk '$1 == "sound" { print $5; exit }'
 }
 
-# Whether a length is within 10 % of another.
-near() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= 0.9 * b && a <= 1.1 * b) }'; }
+# Whether a length is within 10 % of another, or short of it by no more than $short_ms.
+short_ms=0
+near() {
+    awk -v a="$1" -v b="$2" -v short="$short_ms" \
+        'BEGIN { low = 0.9 * b; if (b - short < low) low = b - short; exit !(a >= low && a <= 1.1 * b) }'
+}
 
 # The X window of the main window: the widest of the game's windows.
 main_window() {
@@ -543,7 +547,11 @@ with wave.open(sys.argv[1], "wb") as w:
         fail "the tone did not stop at the pop-up: heard $(grep '^sound' "$work/tone" |
             paste -sd ' '), the pop-up at $pop_at for $pop_length ms"
 
-    # Then the real sounds, over games enough for ten pop-ups.
+    # Then the real sounds, over games enough for ten pop-ups. PipeWire renders in quanta of
+    # 1024 frames at 48 kHz, and a cycle it misses on a busy machine can cost a sound up to one
+    # quantum: a pop-up was once heard for 95 of its 107 ms in the sanitized suite. A cut sound is
+    # still far shorter; PulseAudio, which renders further ahead, is held to 10 %.
+    [ "$case_name" = sound ] || short_ms=21.4
     cp shot.wav "$play/bakyun.wav"
     start_recording heard 300
     start_game
