@@ -42,14 +42,15 @@ int main(int argc, char *argv[]) {
     ClockSeededRandom random;
     watchStartUpMessages();
     Application app(argc, argv);
-    table.removeStaleTemporaryFiles();
     SoundPlayer sounds;
     auto *title = new TitleScreen(table, random);
     // Once the title shows, so that start-up does not wait for them: the sounds into the sound
-    // server's cache, and a message box made once, so that the first score is told at once.
-    new AfterFirstPaint(title, [&sounds] {
+    // server's cache, a message box made once, so that the first score is told at once, and
+    // the temporary files of a save cut short removed, long before this game saves.
+    new AfterFirstPaint(title, [&sounds, &table] {
         sounds.preload({ShotSound, PopUpSound});
         prepareMessageBoxes();
+        table.removeStaleTemporaryFiles();
     });
     title->show();
     return app.exec();

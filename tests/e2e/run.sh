@@ -329,7 +329,8 @@ cd "$work"
 case $case_name in
 missing-table)
     # Without hyo.txt the game starts silently with an empty table; the first entry creates
-    # the file.
+    # the file. The temporary file of a save that was killed is gone once the title shows.
+    printf '0,"",0,"",0,"",0,""\r\n' >"$play/.hyo.txt.AbC123"
     start_game
     pass_title
     expect_board "一位| 0||二位| 0||三位| 0||四位| 0|"
