@@ -37,7 +37,10 @@ TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, QWidget *p
     version =
         label(this, QStringLiteral("Ver 1.2"), gameFont(18, true, true), 3540, 810, 2235, 435);
     rule = new QFrame(this);
-    rule->setStyleSheet(QStringLiteral("background: black"));
+    rule->setAutoFillBackground(true);
+    QPalette black = rule->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    rule->setPalette(black);
     place(rule, 1680, 1470, 6210 - 1680, TwipsPerPixel);
     credit = label(this, QStringLiteral("作・ガルトラン開発チーム"), gameFont(15.75), 1890, 1620,
                    4185, 345);
