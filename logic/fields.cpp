@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -351,10 +351,16 @@ SaveResult replaceFile(const QString &name, const QByteArray &bytes, const QStri
 
 void removeStaleTemporaryFiles(const QString &name) {
     const QFileInfo info(name);
-    const QRegularExpression temporary(QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}$")
-                                           .arg(QRegularExpression::escape(info.fileName())));
+    // The names createTemporary makes: ".name." and six ASCII letters or digits. Told apart by
+    // hand: a regular expression would bring PCRE2 into the game for this alone.
+    const QString stem = u'.' + info.fileName() + u'.';
+    const auto isTemporary = [&stem](const QString &entry) {
+        return entry.size() == stem.size() + 6 && entry.startsWith(stem) &&
+               std::all_of(entry.begin() + stem.size(), entry.end(),
+                           [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); });
+    };
     const QDir folder = info.dir();
     for (const QString &entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
-        if (temporary.match(entry).hasMatch())
+        if (isTemporary(entry))
             QFile::remove(folder.filePath(entry));
 }

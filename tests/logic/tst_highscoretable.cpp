@@ -623,9 +623,9 @@ void TestHighScoreTable::onlyTheGamesOwnStaleTemporaryFilesAreRemoved() {
     // What a save killed half-way left behind goes at the next start, but not while another
     // game is saving, and never a file of the player's that looks alike.
     PlayFolder folder;
-    const QStringList players = {QStringLiteral(".hyo.txt.Ab-123"),
-                                 QStringLiteral(".hyo.txt.AbC12"), QStringLiteral("hyo.txt.backup"),
-                                 BackupFile};
+    const QStringList players = {
+        QStringLiteral(".hyo.txt.Ab-123"), QStringLiteral(".hyo.txt.AbC12"),
+        QStringLiteral(".hyo.txt.ガルトラ12"), QStringLiteral("hyo.txt.backup"), BackupFile};
     for (const QString &name : players + QStringList{QStringLiteral(".hyo.txt.AbC123")})
         folder.write(name, ShippedLike);
     {
