@@ -6,34 +6,24 @@ build=$1
 assets=$(cd "$(dirname "$0")/../../assets" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/installed.sh"
 
-# Named, the component leaves the build's install_manifest.txt alone.
-DESTDIR=$tmp/dest cmake --install "$build" --prefix /usr --component Unspecified >/dev/null
-launcher=$tmp/dest/usr/games/garutoran
-program=$tmp/dest/usr/libexec/garutoran/garutoran
+install_game "$tmp/dest" /usr
 export HOME=$tmp/home QT_QPA_PLATFORM=offscreen
 unset XDG_DATA_HOME DISPLAY WAYLAND_DISPLAY
-
-failed=0
-fail() { echo "FAIL: $*" >&2; failed=1; }
 
 # Starts the launcher with the given environment, waits (a minute at most) until it has become
 # the game, prints the game's current directory and ends it.
 folder_of_game() {
     env "$@" "$launcher" >"$tmp/out" 2>&1 &
     local pid=$!
-    for _ in $(seq 1200); do
-        [ "$(readlink "/proc/$pid/exe")" != "$program" ] && kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    if [ "$(readlink "/proc/$pid/exe")" = "$program" ]; then
+    if wait_for_game "$pid"; then
         readlink "/proc/$pid/cwd"
     else
         echo "the launcher did not become the game:" >&2
         cat "$tmp/out" >&2
     fi
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+    end "$pid"
 }
 
 # A first start: the folder under XDG_DATA_HOME, holding every shipped file.

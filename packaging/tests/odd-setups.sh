@@ -8,32 +8,21 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 chmod 755 "$tmp" # for the user nobody below
 
+. "$(dirname "$0")/installed.sh"
+
 prefix="$tmp/my games"
-cmake --install "$build" --prefix "$prefix" --component Unspecified >/dev/null
-# The launcher is the script called garutoran, the game the program of that name.
-launcher= program=
-while IFS= read -r -d '' file; do
-    if [ "$(head -c 2 "$file")" = '#!' ]; then launcher=$file; else program=$file; fi
-done < <(find "$prefix" -type f -name garutoran -print0)
+install_game "" "$prefix"
 entry=$prefix/share/applications/io.github.garutoran.Garutoran.desktop
 export HOME=$tmp/home QT_QPA_PLATFORM=offscreen
 unset XDG_DATA_HOME DISPLAY WAYLAND_DISPLAY
-
-failed=0
-fail() { echo "FAIL: $*" >&2; failed=1; }
 
 # Starts the launcher with the given environment and waits (a minute at most) until it has
 # become the game, then ends it; false if it ended before.
 becomes_game() {
     env "$@" "$launcher" >"$tmp/out" 2>&1 &
-    local pid=$! became=false
-    for _ in $(seq 1200); do
-        [ "$(readlink "/proc/$pid/exe")" != "$program" ] && kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    [ "$(readlink "/proc/$pid/exe")" != "$program" ] || became=true
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+    local pid=$! became=true
+    wait_for_game "$pid" || became=false
+    end "$pid"
     $became || cat "$tmp/out" >&2
     $became
 }

@@ -7,36 +7,14 @@ build=$1
 assets=$(cd "$(dirname "$0")/../../assets" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/installed.sh"
 
-# Named, the component leaves the build's install_manifest.txt alone.
-DESTDIR=$tmp/dest cmake --install "$build" --prefix /usr --component Unspecified >/dev/null
-# The launcher is the script called garutoran, the game the program of that name.
-launcher= program=
-while IFS= read -r -d '' file; do
-    if [ "$(head -c 2 "$file")" = '#!' ]; then launcher=$file; else program=$file; fi
-done < <(find "$tmp/dest" -type f -name garutoran -print0)
+install_game "$tmp/dest" /usr
 export HOME=$tmp/home QT_QPA_PLATFORM=offscreen
 unset DISPLAY WAYLAND_DISPLAY
 
-failed=0
-fail() { echo "FAIL: $*" >&2; failed=1; }
-
 # Starts the launcher in the background; its output goes to the file given.
 start() { XDG_DATA_HOME=$1 "$launcher" >"$2" 2>&1 & }
-
-# Waits (a minute at most) until the process has become the game, then ends it; false if it
-# ended before.
-became_game() {
-    for _ in $(seq 1200); do
-        [ "$(readlink "/proc/$1/exe")" != "$program" ] && kill -0 "$1" 2>/dev/null || break
-        sleep 0.05
-    done
-    local became=false
-    [ "$(readlink "/proc/$1/exe")" != "$program" ] || became=true
-    kill "$1" 2>/dev/null || true
-    wait "$1" 2>/dev/null || true
-    $became
-}
 
 printf '"player",100\r\n' >"$tmp/scores"
 for round in $(seq 0 19); do
@@ -51,8 +29,10 @@ for round in $(seq 0 19); do
     first=$!
     start "$data" "$tmp/second"
     second=$!
-    became_game "$first" || fail "round $round: the first start ended: $(cat "$tmp/first")"
-    became_game "$second" || fail "round $round: the second start ended: $(cat "$tmp/second")"
+    wait_for_game "$first" || fail "round $round: the first start ended: $(cat "$tmp/first")"
+    end "$first"
+    wait_for_game "$second" || fail "round $round: the second start ended: $(cat "$tmp/second")"
+    end "$second"
     for name in hyo.txt ガルトラン.txt bakyun.wav po.wav; do
         want=$assets/$name
         [ $((round % 2)) = 0 ] || [ "$name" != hyo.txt ] || want=$tmp/scores
