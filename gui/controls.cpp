@@ -126,22 +126,30 @@ void TwipsControl::mouseMoveEvent(QMouseEvent *event) {
     emit mouseMoved(toTwips(p.x()), toTwips(p.y()));
 }
 
+void StretchedPicture::draw(QPainter &painter, const QRect &target) {
+    painter.drawPixmap(target.topLeft(), drawnFor(painter, target.size()));
+}
+
+const QPixmap &StretchedPicture::drawnFor(const QPainter &painter, const QSize &size) {
+    // The scale it lands at, also when drawn onto another device than the screen.
+    const qreal ratio = painter.deviceTransform().m11();
+    if (drawn_.deviceIndependentSize() != QSizeF(size) || drawn_.devicePixelRatio() != ratio) {
+        drawn_ = QPixmap((QSizeF(size) * ratio).toSize());
+        drawn_.setDevicePixelRatio(ratio);
+        drawn_.fill(Qt::transparent);
+        QPainter stretch(&drawn_);
+        stretch.setRenderHint(QPainter::SmoothPixmapTransform);
+        stretch.drawPixmap(QRect(QPoint(), size), picture_);
+    }
+    return drawn_;
+}
+
 Picture::Picture(QWidget *parent, const QPixmap &picture)
     : TwipsControl(parent), picture_(picture) {}
 
 void Picture::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    // The scale it lands at, also when drawn onto another device than the screen.
-    const qreal ratio = painter.deviceTransform().m11();
-    if (drawn_.deviceIndependentSize() != QSizeF(size()) || drawn_.devicePixelRatio() != ratio) {
-        drawn_ = QPixmap((QSizeF(size()) * ratio).toSize());
-        drawn_.setDevicePixelRatio(ratio);
-        drawn_.fill(Qt::transparent);
-        QPainter stretch(&drawn_);
-        stretch.setRenderHint(QPainter::SmoothPixmapTransform);
-        stretch.drawPixmap(rect(), picture_);
-    }
-    painter.drawPixmap(0, 0, drawn_);
+    picture_.draw(painter, rect());
 }
 
 Range::Range(QWidget *parent) : TwipsControl(parent) {
@@ -158,4 +166,57 @@ void Range::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(128, 128, 128));
     painter.fillRect(contentsRect(), Qt::black);
+}
+
+void Range::focusInEvent(QFocusEvent *) {}
+
+void Range::focusOutEvent(QFocusEvent *) {}
+
+ShotMark::ShotMark(Range *range, const QPixmap &picture, int widthTwips, int heightTwips)
+    : QWidget(range), picture_(picture), width_(widthTwips), height_(heightTwips) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(range->contentsRect());
+    range->installEventFilter(this);
+}
+
+void ShotMark::setLeftTwips(int twips) {
+    moveTo(twips, top_);
+}
+
+void ShotMark::setTopTwips(int twips) {
+    moveTo(left_, twips);
+}
+
+void ShotMark::moveTo(int left, int top) {
+    if (shown_)
+        update(markRect());
+    left_ = left;
+    top_ = top;
+    if (shown_)
+        update(markRect());
+}
+
+QRect ShotMark::markRect() const {
+    return pixelRect(left_, top_, width_, height_);
+}
+
+void ShotMark::setShown(bool shown) {
+    if (shown == shown_)
+        return;
+    shown_ = shown;
+    update(markRect());
+}
+
+bool ShotMark::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Resize)
+        setGeometry(static_cast<QWidget *>(watched)->contentsRect());
+    return false;
+}
+
+void ShotMark::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    // Drawn at its size while hidden as well, so that the shot only copies it.
+    const QPixmap &drawn = picture_.drawnFor(painter, markRect().size());
+    if (shown_)
+        painter.drawPixmap(markRect().topLeft(), drawn);
 }

@@ -84,6 +84,21 @@ private:
     bool pressed_ = false;
 };
 
+// A picture that draws itself stretched to a rectangle, and keeps what it drew at that size and
+// scale, so that a paint, as at a shot, only copies.
+class StretchedPicture {
+public:
+    explicit StretchedPicture(const QPixmap &picture) : picture_(picture) {}
+
+    void draw(QPainter &painter, const QRect &target);
+    // The drawing at that size, as the painter would land it, made if need be.
+    const QPixmap &drawnFor(const QPainter &painter, const QSize &size);
+
+private:
+    QPixmap picture_;
+    QPixmap drawn_;
+};
+
 // A picture stretched to the control.
 class Picture : public TwipsControl {
     Q_OBJECT
@@ -94,9 +109,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QPixmap picture_;
-    // The picture as drawn at the control's size, so that a paint, as at a shot, only copies.
-    QPixmap drawn_;
+    StretchedPicture picture_;
 };
 
 // The shooting range: a black box with a single-line border, the figures' container, whose
@@ -110,4 +123,39 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // The range draws no focus frame: nothing to paint again when it gains or loses the focus.
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+};
+
+// The mark of the shot: a picture over the range's figures, placed in twips on the range's inner
+// area. It spans that area, takes no mouse input and shows or hides its picture by painting it
+// or not: a widget shown under the pointer makes Qt ask the window system where the pointer is,
+// a round trip between the shot and its mark on the screen.
+class ShotMark : public QWidget {
+    Q_OBJECT
+public:
+    ShotMark(Range *range, const QPixmap &picture, int widthTwips, int heightTwips);
+
+    int leftTwips() const { return left_; }
+    int topTwips() const { return top_; }
+    void setLeftTwips(int twips);
+    void setTopTwips(int twips);
+    // Where the picture is, shown or not, in this widget.
+    QRect markRect() const;
+
+    bool isShown() const { return shown_; }
+    void setShown(bool shown);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void moveTo(int left, int top);
+
+    StretchedPicture picture_;
+    int left_ = 0, top_ = 0;
+    const int width_, height_;
+    bool shown_ = false;
 };

@@ -49,7 +49,7 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, QWidget *par
     range = new Range(client);
     range->setGeometryTwips(90, 765, 8745, 5100);
     // The figures take the range's cursor: one cursor, so that the pointer crossing onto a
-    // figure, or the mark showing under it, changes nothing on the screen.
+    // figure changes nothing on the screen.
     range->setCursor(crosshairCursor(devicePixelRatioF()));
     range->setFocusPolicy(Qt::StrongFocus);
     popUpTimer = new SteadyTimer(this);
@@ -59,8 +59,9 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, QWidget *par
     gunman->setGeometryTwips(2295, 1350, 570, 1035);
     civilian = new Picture(range, picture(QStringLiteral("civilian.png")));
     civilian->setGeometryTwips(3570, 1470, 585, 1035);
-    shotMark = new Picture(range, picture(QStringLiteral("bullethole.png")));
-    shotMark->setGeometryTwips(5160, 2520, MarkSize, MarkSize);
+    shotMark = new ShotMark(range, picture(QStringLiteral("bullethole.png")), MarkSize, MarkSize);
+    shotMark->setLeftTwips(5160);
+    shotMark->setTopTwips(2520);
 
     setTabOrder(range, startButton);
     setTabOrder(startButton, clearButton);
@@ -102,7 +103,7 @@ void MainWindow::reset() {
     reactionTimer->setEnabled(false);
     gunman->hide();
     civilian->hide();
-    shotMark->hide();
+    shotMark->setShown(false);
     popUpTimer->setInterval(Round::PopUpIntervalMs);
     reactionTimer->setInterval(Round::TickIntervalMs);
     round_.clearCount();
@@ -164,7 +165,7 @@ void MainWindow::reactionTick() {
 
 void MainWindow::shootGunman() {
     if (round_.canShoot()) {
-        shotMark->show();
+        shotMark->setShown(true);
         round_.shootGunman();
         playSound(ShotSound);
         endGame();
@@ -173,7 +174,7 @@ void MainWindow::shootGunman() {
 
 void MainWindow::shootCivilian() {
     if (round_.canShoot()) {
-        shotMark->show();
+        shotMark->setShown(true);
         round_.shootCivilian();
         playSound(ShotSound);
         endGame();
@@ -182,7 +183,7 @@ void MainWindow::shootCivilian() {
 
 void MainWindow::shootRange() {
     if (round_.canShootRange()) {
-        shotMark->show();
+        shotMark->setShown(true);
         round_.shootRange();
         playSound(ShotSound);
         endGame();
@@ -192,7 +193,7 @@ void MainWindow::shootRange() {
 // The hidden mark follows the pointer so that a shot shows where it was aimed; once shown it
 // stays put.
 void MainWindow::aimOverRange(float x, float y) {
-    if (!shotMark->isHidden())
+    if (shotMark->isShown())
         return;
     const Aim::Place place = aim_.overRange(x, y);
     shotMark->setTopTwips(place.top);
@@ -200,7 +201,7 @@ void MainWindow::aimOverRange(float x, float y) {
 }
 
 void MainWindow::aimOverGunman(float x, float y) {
-    if (!shotMark->isHidden())
+    if (shotMark->isShown())
         return;
     const Aim::Place place = aim_.overGunman(x, y, gunman->leftTwips(), gunman->topTwips());
     shotMark->setTopTwips(place.top);
@@ -208,7 +209,7 @@ void MainWindow::aimOverGunman(float x, float y) {
 }
 
 void MainWindow::aimOverCivilian(float x, float y) {
-    if (!shotMark->isHidden())
+    if (shotMark->isShown())
         return;
     const Aim::Place place = aim_.overCivilian(x, y, civilian->leftTwips(), civilian->topTwips());
     shotMark->setLeftTwips(place.left);
@@ -222,8 +223,9 @@ void MainWindow::endGame() {
     scoreLabel->setText(scoreText(points));
     // The score and the mark go to the screen now: the box takes a while to come up, and the
     // player should not wait for it to see the shot.
-    centralWidget()->repaint(QRegion(scoreLabel->geometry()) +
-                             shotMark->geometry().translated(range->pos()));
+    centralWidget()->repaint(
+        QRegion(scoreLabel->geometry()) +
+        shotMark->markRect().translated(shotMark->mapTo(centralWidget(), QPoint())));
     tell(QStringLiteral("得点は") + scoreText(points) + QStringLiteral("てんです。"));
     round_.stop();
     offerToTable();

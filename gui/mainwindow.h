@@ -33,7 +33,7 @@ public:
     Range *range;
     SteadyTimer *popUpTimer;
     SteadyTimer *reactionTimer;
-    Picture *shotMark;
+    ShotMark *shotMark;
     Picture *civilian;
     Picture *gunman;
 

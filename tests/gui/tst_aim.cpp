@@ -170,7 +170,7 @@ void TestAim::theMarkFollowsThePointer() {
     for (const Move &move : moves)
         moveTo(move);
 
-    QVERIFY(form->shotMark->isHidden());
+    QVERIFY(!form->shotMark->isShown());
     QCOMPARE(QPoint(form->shotMark->leftTwips(), form->shotMark->topTwips()), mark);
     QCOMPARE(pairs(), stored);
 }
@@ -205,10 +205,10 @@ void TestAim::aShotLeavesTheHoleWhereItWasAimed() {
     clickAt(moves.last());
 
     QCOMPARE(form->round().shotFired(), Integer(1));
-    QVERIFY(!form->shotMark->isHidden());
+    QVERIFY(form->shotMark->isShown());
     QCOMPARE(QPoint(form->shotMark->leftTwips(), form->shotMark->topTwips()), mark);
     const QPointF centre =
-        form->shotMark->mapTo(form.get(), QRectF(form->shotMark->rect()).center());
+        form->shotMark->mapTo(form.get(), QRectF(form->shotMark->markRect()).center());
     const QPointF aim = windowPoint(aimedAt);
     QVERIFY2(qAbs(centre.x() - aim.x()) <= 1 && qAbs(centre.y() - aim.y()) <= 1,
              qPrintable(QStringLiteral("hole centred at %1, %2, aimed at %3, %4")
@@ -233,7 +233,7 @@ void TestAim::theMarkStaysPutAfterAShotAndThePairsOutliveClear() {
     moveTo(range(1530, 930));
     clickAt(range(1530, 930));
     QCOMPARE(seams->messages, QStringList{QStringLiteral("得点は 0てんです。")});
-    QVERIFY(!form->shotMark->isHidden());
+    QVERIFY(form->shotMark->isShown());
     QCOMPARE(QPoint(form->shotMark->leftTwips(), form->shotMark->topTwips()), QPoint(1342, 742));
     const Pairs stored{0, 0, 4192, 2294, 1358, 758};
     QCOMPARE(pairs(), stored);
@@ -244,7 +244,7 @@ void TestAim::theMarkStaysPutAfterAShotAndThePairsOutliveClear() {
     QCOMPARE(pairs(), stored);
 
     QTest::mouseClick(form->clearButton, Qt::LeftButton);
-    QVERIFY(form->shotMark->isHidden());
+    QVERIFY(!form->shotMark->isShown());
     QCOMPARE(pairs(), stored);
 
     moveTo(range(1500, 600));

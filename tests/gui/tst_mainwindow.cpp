@@ -152,7 +152,7 @@ void TestMainWindow::theWindowHasItsCaptionColourAndMenus() {
     // One crosshair over the range and every figure on it, the range's own.
     const QCursor crosshair = form->range->cursor();
     QCOMPARE(crosshair.shape(), Qt::BitmapCursor);
-    for (QWidget *figure : {form->gunman, form->civilian, form->shotMark})
+    for (QWidget *figure : {form->gunman, form->civilian})
         QCOMPARE(figure->cursor().pixmap().cacheKey(), crosshair.pixmap().cacheKey());
 }
 
@@ -167,7 +167,7 @@ void TestMainWindow::theWindowNeverShrinksBelowTheRangeAndTheBoard() {
 }
 
 void TestMainWindow::resetHidesTheFiguresAndPlacesTheGunmanFromTheDraws() {
-    QVERIFY(form->gunman->isHidden() && form->civilian->isHidden() && form->shotMark->isHidden());
+    QVERIFY(form->gunman->isHidden() && form->civilian->isHidden() && !form->shotMark->isShown());
     QCOMPARE(form->scoreLabel->text(), QStringLiteral(" 0"));
     QCOMPARE(form->round().gunmanPopUp(), 3);
     // The range's inner area is 8715 x 5070 twips.
@@ -214,7 +214,7 @@ void TestMainWindow::aHitScoresByTheReactionTicks() {
     QCOMPARE(seams->told[0].icon, QMessageBox::Information);
     QCOMPARE(form->scoreLabel->text(), message.mid(3, message.size() - 8));
     QCOMPARE(lastSoundRequested(), QStringLiteral("bakyun.wav"));
-    QVERIFY(form->shotMark->isVisible());
+    QVERIFY(form->shotMark->isShown());
     QVERIFY(!form->popUpTimer->isEnabled() && !form->reactionTimer->isEnabled());
     QCOMPARE(form->round().shotFired(), 1);
     QCOMPARE(form->round().started(), 0);
@@ -304,20 +304,22 @@ void TestMainWindow::theScoreIsShownBeforeItIsToldAndTheGameEndsAfter() {
 }
 
 namespace {
-// Records what a label showed at each of its paints, and whether a widget was painted.
+// Records what a label showed at each of its paints, and how often a mark was painted shown.
 class Paints : public QObject {
 public:
     explicit Paints(QWidget *widget) { widget->installEventFilter(this); }
     QStringList texts;
-    int count = 0;
+    int markShown = 0;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Paint) {
-            ++count;
-            if (auto *label = qobject_cast<QLabel *>(watched))
-                texts << label->text();
-        }
+        if (event->type() != QEvent::Paint)
+            return false;
+        if (auto *label = qobject_cast<QLabel *>(watched))
+            texts << label->text();
+        if (auto *mark = qobject_cast<ShotMark *>(watched))
+            markShown += mark->isShown() &&
+                         static_cast<QPaintEvent *>(event)->region().intersects(mark->markRect());
         return false;
     }
 };
@@ -335,7 +337,7 @@ void TestMainWindow::theScoreAndTheMarkArePaintedBeforeTheMessageBoxComes() {
     int markPaintsWhenTold = 0;
     setMessageHandler([&](const Message &) {
         shownWhenTold = label.texts;
-        markPaintsWhenTold = mark.count;
+        markPaintsWhenTold = mark.markShown;
     });
     clickOn(form->gunman);
     QCOMPARE(shownWhenTold, QStringList{QStringLiteral(" 100")});
@@ -398,18 +400,26 @@ void TestMainWindow::aPopUpDuringTheCountHidesTheGunmanAndTheCountGoesOn() {
     QCOMPARE(seams->messages, QStringList{QStringLiteral("得点は 0てんです。")});
 }
 
-// Where the three pictures overlap, the mark is on top, then the civilian, then the gunman.
+// Where the three pictures overlap, the mark is drawn over the figures and the civilian over
+// the gunman: each picture on top changes what the player sees there, none beneath does.
 void TestMainWindow::theMarkLiesOverTheFiguresAndTheCivilianOverTheGunman() {
-    for (Picture *image : {form->gunman, form->civilian, form->shotMark}) {
-        image->setGeometryTwips(1500, 1500, 345, 345);
-        image->show();
-    }
-    const QPoint where = form->shotMark->geometry().center();
-    QCOMPARE(form->range->childAt(where), form->shotMark);
-    form->shotMark->hide();
-    QCOMPARE(form->range->childAt(where), form->civilian);
-    form->civilian->hide();
-    QCOMPARE(form->range->childAt(where), form->gunman);
+    form->gunman->setGeometryTwips(1500, 1500, 345, 345);
+    form->civilian->setGeometryTwips(1500, 1500, 345, 345);
+    form->shotMark->setLeftTwips(1500);
+    form->shotMark->setTopTwips(1500);
+    const QRect area = form->shotMark->markRect().translated(form->shotMark->pos());
+    auto seen = [&](bool gunman, bool civilian, bool mark) {
+        form->gunman->setVisible(gunman);
+        form->civilian->setVisible(civilian);
+        form->shotMark->setShown(mark);
+        return form->range->grab(area).toImage();
+    };
+    const QImage gunman = seen(true, false, false), civilian = seen(false, true, false);
+    QVERIFY(gunman != civilian);
+    QCOMPARE(seen(true, true, false), civilian);
+    QVERIFY(seen(true, false, true) != gunman);
+    QVERIFY(seen(false, true, true) != civilian);
+    QCOMPARE(seen(true, true, true), seen(false, true, true));
 }
 
 void TestMainWindow::civiliansPopUpUntilTheGunmansTurn() {
@@ -445,7 +455,7 @@ void TestMainWindow::aCountThatRunsOutScoresZero() {
     QCOMPARE(form->round().shotFired(), 1);
     QVERIFY(!form->popUpTimer->isEnabled() && !form->reactionTimer->isEnabled());
     QVERIFY(form->gunman->isVisible());
-    QVERIFY(form->shotMark->isHidden());
+    QVERIFY(!form->shotMark->isShown());
 }
 
 void TestMainWindow::shootingTheCivilianScoresZero() {
@@ -454,7 +464,7 @@ void TestMainWindow::shootingTheCivilianScoresZero() {
     popUps(1);
     clickOn(form->civilian);
     QCOMPARE(seams->messages, QStringList{QStringLiteral("得点は 0てんです。")});
-    QVERIFY(form->shotMark->isVisible());
+    QVERIFY(form->shotMark->isShown());
     QCOMPARE(form->round().shotFired(), 1);
 }
 
@@ -466,7 +476,7 @@ void TestMainWindow::aClickOnTheRangeCountsOnlyAfterStart() {
     clickOn(form->startButton);
     clickOn(form->range);
     QCOMPARE(seams->messages, QStringList{QStringLiteral("得点は 0てんです。")});
-    QVERIFY(form->shotMark->isVisible());
+    QVERIFY(form->shotMark->isShown());
     QCOMPARE(lastSoundRequested(), QStringLiteral("bakyun.wav"));
     QVERIFY(!form->popUpTimer->isEnabled());
 }
@@ -495,7 +505,7 @@ void TestMainWindow::startAfterAFinishedGameDoesNothingUntilClear() {
     QCOMPARE(form->round().gunmanPopUp(), 7);
     QCOMPARE(form->gunman->topTwips(), 3631);  // floor(0.9 * 4035)
     QCOMPARE(form->gunman->leftTwips(), 6108); // floor(0.75 * 8145)
-    QVERIFY(form->shotMark->isHidden());
+    QVERIFY(!form->shotMark->isShown());
     QCOMPARE(form->scoreLabel->text(), QStringLiteral(" 0"));
     clickOn(form->startButton);
     QVERIFY(form->popUpTimer->isEnabled());
