@@ -9,16 +9,29 @@
 #include "logic/highscoretable.h"
 
 #include <QAction>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 namespace {
 constexpr int ClientWidth = 8925, ClientHeight = 5955;
 const QColor Background(128, 64, 64);
 // The mark of the shot, in twips.
 constexpr int MarkSize = 345;
+
+// Waits until the X server has taken everything sent to it so far. Building a message box keeps
+// this thread busy for milliseconds, and the X server, woken on the same processor as often as
+// not, would wait for it before it draws what was painted last.
+void letTheWindowSystemCatchUp() {
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
 } // namespace
 
 MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, QWidget *parent)
@@ -226,6 +239,7 @@ void MainWindow::endGame() {
     centralWidget()->repaint(
         QRegion(scoreLabel->geometry()) +
         shotMark->markRect().translated(shotMark->mapTo(centralWidget(), QPoint())));
+    letTheWindowSystemCatchUp();
     tell(QStringLiteral("得点は") + scoreText(points) + QStringLiteral("てんです。"));
     round_.stop();
     offerToTable();
