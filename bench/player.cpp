@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
@@ -27,6 +28,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/wait.h>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -114,16 +116,16 @@ public:
     };
 
     // The next area the server says was drawn, stamped when it was read from the server (an
-    // event read during a grab is stamped at the grab's end, a little late); nothing after the
-    // deadline.
+    // event that arrives during a grab is stamped at the grab's end, a little late); nothing
+    // after the deadline.
     std::optional<Drawn> nextDrawn(double deadline) {
         for (;;) {
-            while (XEventsQueued(display_, QueuedAlready) > 0) {
-                XEvent e;
-                XNextEvent(display_, &e);
+            while (!read_.empty()) {
+                auto [e, at] = read_.front();
+                read_.pop_front();
                 if (e.type == damageEvent_ + XDamageNotify) {
                     const XRectangle &r = reinterpret_cast<XDamageNotifyEvent &>(e).area;
-                    return Drawn{readAt_, QRect(r.x, r.y, r.width, r.height)};
+                    return Drawn{at, QRect(r.x, r.y, r.width, r.height)};
                 }
                 if (e.type == MapNotify)
                     mapped.push_back(e.xmap.window);
@@ -140,6 +142,7 @@ public:
             if (poll(&fd, 1, int(std::ceil(left))) > 0) {
                 readAt_ = nowMs();
                 XEventsQueued(display_, QueuedAfterReading);
+                takeIn();
             }
         }
     }
@@ -155,9 +158,10 @@ public:
         Image image{area, std::vector<unsigned>(size_t(area.width() * area.height()))};
         if (area.isEmpty())
             return image;
-        XImage *x = XGetImage(display_, root_, area.x(), area.y(), unsigned(area.width()),
-                              unsigned(area.height()), AllPlanes, ZPixmap);
-        readAt_ = nowMs();
+        XImage *x = roundTrip([&] {
+            return XGetImage(display_, root_, area.x(), area.y(), unsigned(area.width()),
+                             unsigned(area.height()), AllPlanes, ZPixmap);
+        });
         if (!x)
             fail("cannot read the screen");
         for (int y = 0; y < area.height(); ++y)
@@ -196,7 +200,7 @@ public:
 
     QRect geometry(Window w) {
         XWindowAttributes a;
-        if (!XGetWindowAttributes(display_, w, &a))
+        if (!roundTrip([&] { return XGetWindowAttributes(display_, w, &a); }))
             return {};
         return QRect(a.x, a.y, a.width, a.height);
     }
@@ -210,7 +214,7 @@ public:
         XFlush(display_);
     }
     void key(KeySym symbol) {
-        const KeyCode code = XKeysymToKeycode(display_, symbol);
+        const KeyCode code = roundTrip([&] { return XKeysymToKeycode(display_, symbol); });
         XTestFakeKeyEvent(display_, code, True, CurrentTime);
         XTestFakeKeyEvent(display_, code, False, CurrentTime);
         XFlush(display_);
@@ -231,7 +235,28 @@ private:
     Window root_;
     QRect bounds_;
     int damageEvent_ = 0;
+    // Moves the events read from the server so far to the player's own queue, each stamped
+    // with the time of the read that brought it: grabs in between do not make it later.
+    void takeIn() {
+        while (XEventsQueued(display_, QueuedAlready) > 0) {
+            XEvent e;
+            XNextEvent(display_, &e);
+            read_.emplace_back(e, readAt_);
+        }
+    }
+
+    // A call that may wait for the server's answer, reading the events that came meanwhile:
+    // those are stamped at its end.
+    template <class Call> std::invoke_result_t<Call> roundTrip(Call call) {
+        takeIn();
+        auto result = call();
+        readAt_ = nowMs();
+        takeIn();
+        return result;
+    }
+
     double readAt_ = 0;
+    std::deque<std::pair<XEvent, double>> read_;
 };
 
 // The lock that keeps the measured releases of players on other displays apart.
