@@ -205,6 +205,14 @@ public:
         return QRect(a.x, a.y, a.width, a.height);
     }
 
+    // The window that has the keyboard focus.
+    Window focus() {
+        Window window = 0;
+        int revert = 0;
+        roundTrip([&] { return XGetInputFocus(display_, &window, &revert); });
+        return window;
+    }
+
     void moveTo(QPoint p) {
         XTestFakeMotionEvent(display_, DefaultScreen(display_), p.x(), p.y(), CurrentTime);
         XFlush(display_);
@@ -395,6 +403,10 @@ std::optional<double> answerMessage(Screen &screen) {
     }
     screen.moveTo(area.center());
     screen.skipUntil(nowMs() + 20);
+    // A key goes where the focus is: with every core busy the box can show before it has it.
+    const double focusing = nowMs() + 3000;
+    while (screen.focus() != box && nowMs() < focusing)
+        screen.skipUntil(nowMs() + 5);
     screen.unmapped.clear();
     screen.key(XK_Return);
     const double closing = nowMs() + 3000;
