@@ -1,6 +1,7 @@
 #include "probes.h"
 
 #include "gui/application.h"
+#include "gui/controls.h"
 #include "gui/fonts.h"
 #include "gui/helpwindow.h"
 #include "gui/mainwindow.h"
@@ -68,29 +69,30 @@ bool showForm(MainWindow &form) {
 // The reaction count as the game runs it: the gunman shows and nobody shoots, so the handler
 // disables and re-enables the reaction timer fifty times. A stamp is connected beside the game's
 // handler.
-int reactionTicks(int games) {
+int reactionTicks(SoundOutput &sounds, int games) {
     HighScoreTable table;
     FixedRandom random(0.0f); // the gunman at the first pop-up
-    MainWindow form(table, random);
+    MainWindow form(table, random, sounds);
     if (!showForm(form))
         return 2;
     double start = 0, last = 0;
     int played = 0, count = 0;
     auto startGame = [&] {
-        form.reset();
-        form.start();
+        form.game().reset();
+        form.game().start();
         // The pop-up that shows the gunman, run at once rather than after 3.2 s of waiting. The
         // count starts when the pop-up has enabled the timer, at its end.
         start = nowMs();
         count = 0;
-        form.popUp();
+        form.game().popUp();
         last = nowMs();
     };
     // The stamp goes first, so that it tells when the timer woke, not when the game's handler
     // (which ends the game at the fiftieth tick) was done.
-    QObject::disconnect(form.reactionTimer, &SteadyTimer::timeout, &form,
-                        &MainWindow::reactionTick);
-    QObject::connect(form.reactionTimer, &SteadyTimer::timeout, &form, [&] {
+    Game &game = form.game();
+    const SteadyTimer *timer = &game.reactionTimer();
+    QObject::disconnect(timer, &SteadyTimer::timeout, &game, &Game::reactionTick);
+    QObject::connect(timer, &SteadyTimer::timeout, &form, [&] {
         const double now = nowMs();
         record("tick", now - last);
         // How far the tick is off the 50 ms grid laid from the gunman's showing.
@@ -104,7 +106,7 @@ int reactionTicks(int games) {
                 QTimer::singleShot(100, &form, startGame);
         }
     });
-    QObject::connect(form.reactionTimer, &SteadyTimer::timeout, &form, &MainWindow::reactionTick);
+    QObject::connect(timer, &SteadyTimer::timeout, &game, &Game::reactionTick);
     QTimer::singleShot(200, &form, startGame);
     qApp->exec();
     return 0;
@@ -145,15 +147,15 @@ int coarseTicks(int games) {
 
 // Pop-ups from Start as the game runs them, the gunman at the tenth: ten intervals of the pop-up
 // timer.
-int popups(int count) {
+int popups(SoundOutput &sounds, int count) {
     HighScoreTable table;
     FixedRandom random(0.95f); // the gunman at the tenth pop-up
-    MainWindow form(table, random);
+    MainWindow form(table, random, sounds);
     if (!showForm(form))
         return 2;
     double last = 0;
     int seen = 0;
-    QObject::connect(form.popUpTimer, &SteadyTimer::timeout, &form, [&] {
+    QObject::connect(&form.game().popUpTimer(), &SteadyTimer::timeout, &form, [&] {
         const double now = nowMs();
         record("popup", now - last);
         last = now;
@@ -162,7 +164,7 @@ int popups(int count) {
     });
     QTimer::singleShot(200, &form, [&] {
         last = nowMs();
-        form.start();
+        form.game().start();
     });
     qApp->exec();
     return 0;
@@ -202,23 +204,24 @@ private:
 
 // From the release of a left click delivered on the gunman to the score label painted with the
 // score. Each shot comes after a few real reaction ticks.
-int shots(int count) {
+int shots(SoundOutput &sounds, int count) {
     HighScoreTable table;
     FixedRandom random(0.0f); // the gunman at the first pop-up
-    MainWindow form(table, random);
+    MainWindow form(table, random, sounds);
     if (!showForm(form))
         return 2;
-    PaintStamp stamp(form.scoreLabel);
+    PaintStamp stamp(form.findChild<QLabel *>(QStringLiteral("scoreLabel")));
     std::mt19937 generator(5);
     std::uniform_int_distribution<int> delay(20, 300);
     int fired = 0;
     std::function<void()> next = [&] {
-        form.reset();
-        form.start();
-        form.popUp();
+        form.game().reset();
+        form.game().start();
+        form.game().popUp();
         QTimer::singleShot(delay(generator), &form, [&] {
             QWindow *window = form.windowHandle();
-            const QPoint at = form.gunman->mapTo(&form, form.gunman->rect().center());
+            const QWidget *gunman = form.findChild<QWidget *>(QStringLiteral("gunman"));
+            const QPoint at = gunman->mapTo(&form, gunman->rect().center());
             QTest::mousePress(window, Qt::LeftButton, {}, at);
             QTimer::singleShot(5, &form, [&, window, at] {
                 stamp.arm(nowMs());
@@ -254,23 +257,24 @@ protected:
 // The game's sounds on the sound server the benchmark started: pop-ups, each stamped at the
 // civilian's first paint, then shots on the gunman, each stamped at the release. The pop-ups
 // are run at once, a little apart, rather than after 3.2 s each.
-int gameSounds(int count) {
+int gameSounds(SoundOutput &sounds, int count) {
     HighScoreTable table;
     FixedRandom random(0.95f); // the gunman at the tenth pop-up
-    MainWindow form(table, random);
+    MainWindow form(table, random, sounds);
     if (!showForm(form))
         return 2;
     FirstPaint *painted = nullptr;
     int popped = 0, fired = 0;
     std::function<void()> shoot = [&] {
         random.value = 0.0f; // now the gunman at the first pop-up
-        form.reset();
-        form.start();
-        form.popUp();
+        form.game().reset();
+        form.game().start();
+        form.game().popUp();
         // Once the gunman's pop-up sound has ended.
         QTimer::singleShot(300, &form, [&] {
             QWindow *window = form.windowHandle();
-            const QPoint at = form.gunman->mapTo(&form, form.gunman->rect().center());
+            const QWidget *gunman = form.findChild<QWidget *>(QStringLiteral("gunman"));
+            const QPoint at = gunman->mapTo(&form, gunman->rect().center());
             QTest::mousePress(window, Qt::LeftButton, {}, at);
             QTimer::singleShot(5, &form, [&, window, at] {
                 record("release", nowMs());
@@ -294,16 +298,16 @@ int gameSounds(int count) {
             return;
         }
         // A fresh game before the gunman's turn, so that every pop-up shows the civilian.
-        if (form.round().popUps() == 9) {
-            form.reset();
-            form.start();
+        if (form.game().popUps() == 9) {
+            form.game().reset();
+            form.game().start();
         }
-        painted = new FirstPaint(form.civilian);
-        form.popUp();
+        painted = new FirstPaint(form.findChild<QWidget *>(QStringLiteral("civilian")));
+        form.game().popUp();
         QTimer::singleShot(400, &form, popUp);
     };
     QTimer::singleShot(200, &form, [&] {
-        form.start();
+        form.game().start();
         popUp();
     });
     qApp->exec();
@@ -311,13 +315,13 @@ int gameSounds(int count) {
 }
 
 // A game that runs with civilians popping up and the gunman far off, until killed.
-int runningGame() {
+int runningGame(SoundOutput &sounds) {
     HighScoreTable table;
     FixedRandom random(0.95f);
-    MainWindow form(table, random);
+    MainWindow form(table, random, sounds);
     if (!showForm(form))
         return 2;
-    form.start();
+    form.game().start();
     std::printf("ready\n");
     std::fflush(stdout);
     return qApp->exec();
@@ -348,11 +352,14 @@ int files(int runs) {
 
     for (int i = 0; i < runs; ++i) {
         const double start = nowMs();
-        HelpWindow *form = HelpWindow::showHelp();
+        HelpWindow *form = HelpWindow::openHelp();
+        if (form)
+            form->comeForward();
         const double read = nowMs();
         if (!form)
             return 2;
-        FirstPaint painted(form->textBox->viewport());
+        FirstPaint painted(
+            form->findChild<QPlainTextEdit *>(QStringLiteral("textBox"))->viewport());
         for (int waited = 0; painted.at == 0; ++waited) {
             if (waited == 5000)
                 return 2;
@@ -419,19 +426,19 @@ int run(int argc, char **argv) {
     const int count = args.value(3).toInt();
     int code = 1;
     if (probe == QLatin1String("ticks"))
-        code = reactionTicks(count);
+        code = reactionTicks(sounds, count);
     else if (probe == QLatin1String("coarse"))
         code = coarseTicks(count);
     else if (probe == QLatin1String("popups"))
-        code = popups(count);
+        code = popups(sounds, count);
     else if (probe == QLatin1String("shots"))
-        code = shots(count);
+        code = shots(sounds, count);
     else if (probe == QLatin1String("files"))
         code = files(count);
     else if (probe == QLatin1String("sounds"))
-        code = gameSounds(count);
+        code = gameSounds(sounds, count);
     else if (probe == QLatin1String("game"))
-        code = runningGame();
+        code = runningGame(sounds);
     printSamples();
     return code;
 }

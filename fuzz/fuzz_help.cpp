@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 QStringList messages;
@@ -55,12 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     file.close();
 
     messages.clear();
-    HelpWindow window;
-    if (!window.load())
+    const std::unique_ptr<HelpWindow> window(HelpWindow::openHelp());
+    if (!window)
         fail("the help file was not read:", messages.join(u'\n'));
     if (!messages.isEmpty())
         fail("a message while reading the help file:", messages.join(u'\n'));
-    const qsizetype shown = window.textBox->toPlainText().size();
+    const qsizetype shown =
+        window->findChild<QPlainTextEdit *>(QStringLiteral("textBox"))->toPlainText().size();
     if (shown > qsizetype(size))
         fail("the box holds more characters than the file has bytes:",
              QStringLiteral("%1 > %2").arg(shown).arg(size));

@@ -141,6 +141,7 @@ public:
     int topTwips() const { return top_; }
     void setLeftTwips(int twips);
     void setTopTwips(int twips);
+    void moveTo(int leftTwips, int topTwips);
     // Where the picture is, shown or not, in this widget.
     QRect markRect() const;
 
@@ -152,8 +153,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void moveTo(int left, int top);
-
     StretchedPicture picture_;
     int left_ = 0, top_ = 0;
     const int width_, height_;

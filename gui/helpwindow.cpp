@@ -9,7 +9,6 @@
 
 #include <QFileInfo>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -32,7 +31,7 @@ QString whyUnreadable() {
 }
 } // namespace
 
-HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent) {
+HelpWindow::HelpWindow() {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("ガルトラン"));
     setWindowIcon(gameIcon());
@@ -40,42 +39,43 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent) {
     resize(toPixels(5040), toPixels(6210));
     move(toPixels(2760), toPixels(1500));
 
-    backButton = new PushButton(QStringLiteral("ゲームに戻る"), this);
+    auto *backButton = new PushButton(QStringLiteral("ゲームに戻る"), this);
+    backButton->setObjectName(QStringLiteral("backButton"));
     backButton->setFont(gameFont(9));
     place(backButton, 0, 0, 5025, 285);
 
-    textBox = new QPlainTextEdit(this);
-    textBox->setFont(gameFont(9.75));
-    textBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    place(textBox, 0, 315, 5025, 5865);
+    textBox_ = new QPlainTextEdit(this);
+    textBox_->setObjectName(QStringLiteral("textBox"));
+    textBox_->setFont(gameFont(9.75));
+    textBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    place(textBox_, 0, 315, 5025, 5865);
 
-    setTabOrder(backButton, textBox);
+    setTabOrder(backButton, textBox_);
     backButton->setFocus();
 
     connect(backButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
-HelpWindow *HelpWindow::showHelp() {
-    static QPointer<HelpWindow> open;
-    if (open.isNull()) {
-        auto *window = new HelpWindow;
-        if (!window->load()) {
-            delete window;
-            return nullptr;
-        }
-        open = window;
+HelpWindow *HelpWindow::openHelp() {
+    auto *window = new HelpWindow;
+    if (!window->load()) {
+        delete window;
+        return nullptr;
     }
-    open->show();
-    open->raise();
-    open->activateWindow();
-    return open;
+    return window;
+}
+
+void HelpWindow::comeForward() {
+    show();
+    raise();
+    activateWindow();
 }
 
 bool HelpWindow::load() {
     try {
         InputFile file(HelpFile, MaxHelpBytes);
         // The box takes each CR LF of the file as one line break.
-        textBox->setPlainText(readCharacters(file));
+        textBox_->setPlainText(readCharacters(file));
     } catch (const RuntimeError &error) {
         const QString why =
             error.code() == RuntimeError::OutOfMemory

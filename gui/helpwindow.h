@@ -3,22 +3,23 @@
 #include <QWidget>
 
 class QPlainTextEdit;
-class QPushButton;
 
 // The help window: the game's instructions from the help file, in a box the player may scroll
 // and edit; nothing is saved.
 class HelpWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit HelpWindow(QWidget *parent = nullptr);
+    // A new help window with the help file read afresh, not shown yet; null when the file
+    // could not be read, after a message that says why.
+    static HelpWindow *openHelp();
 
-    // Brings the open help window forward, or opens a new one that reads the file afresh.
-    // Returns the window, or null when the file could not be read (a message says why).
-    static HelpWindow *showHelp();
+    // Shows the window and brings it forward.
+    void comeForward();
 
-    QPushButton *backButton;
-    QPlainTextEdit *textBox;
-
+private:
+    HelpWindow();
     // Reads the help file into the box; false, after telling the player why, if it cannot.
     bool load();
+
+    QPlainTextEdit *textBox_;
 };

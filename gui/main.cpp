@@ -36,14 +36,14 @@ private:
 } // namespace
 
 int main(int argc, char *argv[]) {
-    // The scores and the random numbers of the whole run, handed to the windows; they outlive
-    // every window.
+    // The scores and the random numbers of the whole run, handed to the windows with the sound
+    // player; they outlive every window.
     HighScoreTable table;
     ClockSeededRandom random;
     watchStartUpMessages();
     Application app(argc, argv);
     SoundPlayer sounds;
-    auto *title = new TitleScreen(table, random);
+    auto *title = new TitleScreen(table, random, sounds);
     // Once the title shows, so that start-up does not wait for them: the sounds into the sound
     // server's cache, a message box made once, so that the first score is told at once, and
     // the temporary files of a save cut short removed, long before this game saves.

@@ -1,10 +1,13 @@
 #include "gui/mainwindow.h"
 
+#include "gui/controls.h"
 #include "gui/fonts.h"
+#include "gui/helpwindow.h"
 #include "gui/messagebox.h"
 #include "gui/nameentrywindow.h"
 #include "gui/scoreboard.h"
 #include "gui/sound.h"
+#include "gui/soundoutput.h"
 #include "gui/twips.h"
 #include "logic/highscoretable.h"
 
@@ -32,10 +35,16 @@ void letTheWindowSystemCatchUp() {
         return;
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
+
+template <class Widget> Widget *named(Widget *widget, const char *name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
 } // namespace
 
-MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, QWidget *parent)
-    : QMainWindow(parent), table_(table), round_(random), aim_(MarkSize, MarkSize) {
+MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, SoundOutput &sounds,
+                       QWidget *parent)
+    : QMainWindow(parent), table_(table), sounds_(sounds) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("ガルトラン"));
     setWindowIcon(gameIcon());
@@ -47,213 +56,134 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, QWidget *par
     client->setPalette(palette);
     setCentralWidget(client);
 
-    startButton = new PushButton(QStringLiteral("はじめ"), client);
+    auto *startButton = named(new PushButton(QStringLiteral("はじめ"), client), "startButton");
     startButton->setFont(gameFont(9));
     place(startButton, 90, 315, 645, 420);
-    clearButton = new PushButton(QStringLiteral("クリア"), client);
+    auto *clearButton = named(new PushButton(QStringLiteral("クリア"), client), "clearButton");
     clearButton->setFont(gameFont(9));
     place(clearButton, 765, 315, 600, 420);
 
     const QFont scoreFont = gameFont(15.75, true);
-    scoreCaption = label(client, QStringLiteral("得点"), scoreFont, 1440, 360, 825, 330);
-    scoreLabel = label(client, QStringLiteral("Label2"), scoreFont, 2295, 360, 960, 330);
-    board = new ScoreBoard(client);
+    named(label(client, QStringLiteral("得点"), scoreFont, 1440, 360, 825, 330), "scoreCaption");
+    scoreLabel_ = named(label(client, QStringLiteral("Label2"), scoreFont, 2295, 360, 960, 330),
+                        "scoreLabel");
+    auto *board = named(new ScoreBoard(client), "board");
 
-    range = new Range(client);
-    range->setGeometryTwips(90, 765, 8745, 5100);
+    range_ = named(new Range(client), "range");
+    range_->setGeometryTwips(90, 765, 8745, 5100);
     // The figures take the range's cursor: one cursor, so that the pointer crossing onto a
     // figure changes nothing on the screen.
-    range->setCursor(crosshairCursor(devicePixelRatioF()));
-    range->setFocusPolicy(Qt::StrongFocus);
-    popUpTimer = new SteadyTimer(this);
-    reactionTimer = new SteadyTimer(this);
-    // Created lowest first: the mark lies over the civilian, the civilian over the gunman.
-    gunman = new Picture(range, picture(QStringLiteral("gunman.png")));
-    gunman->setGeometryTwips(2295, 1350, 570, 1035);
-    civilian = new Picture(range, picture(QStringLiteral("civilian.png")));
-    civilian->setGeometryTwips(3570, 1470, 585, 1035);
-    shotMark = new ShotMark(range, picture(QStringLiteral("bullethole.png")), MarkSize, MarkSize);
-    shotMark->setLeftTwips(5160);
-    shotMark->setTopTwips(2520);
+    range_->setCursor(crosshairCursor(devicePixelRatioF()));
+    range_->setFocusPolicy(Qt::StrongFocus);
+    // Created lowest first: the mark lies over the civilian, the civilian over the gunman. The
+    // figures wait hidden for the game to show them.
+    gunman_ = named(new Picture(range_, ::picture(QStringLiteral("gunman.png"))), "gunman");
+    gunman_->setGeometryTwips(2295, 1350, 570, 1035);
+    gunman_->hide();
+    civilian_ = named(new Picture(range_, ::picture(QStringLiteral("civilian.png"))), "civilian");
+    civilian_->setGeometryTwips(3570, 1470, 585, 1035);
+    civilian_->hide();
+    shotMark_ =
+        named(new ShotMark(range_, ::picture(QStringLiteral("bullethole.png")), MarkSize, MarkSize),
+              "shotMark");
+    shotMark_->setLeftTwips(5160);
+    shotMark_->setTopTwips(2520);
 
-    setTabOrder(range, startButton);
+    setTabOrder(range_, startButton);
     setTabOrder(startButton, clearButton);
-    range->setFocus();
+    range_->setFocus();
 
-    gameMenu = menuBar()->addMenu(QStringLiteral("ゲーム(&G)"));
-    startAction = gameMenu->addAction(QStringLiteral("はじめ(&S)"));
-    clearAction = gameMenu->addAction(QStringLiteral("クリア(&C)"));
+    QMenu *gameMenu = menuBar()->addMenu(QStringLiteral("ゲーム(&G)"));
+    QAction *startAction = gameMenu->addAction(QStringLiteral("はじめ(&S)"));
+    QAction *clearAction = gameMenu->addAction(QStringLiteral("クリア(&C)"));
     gameMenu->addSeparator();
-    quitAction = gameMenu->addAction(QStringLiteral("また会いましょう(&X)"));
-    helpAction = menuBar()->addAction(QStringLiteral("ヘルプ(&H)"));
+    QAction *quitAction = gameMenu->addAction(QStringLiteral("また会いましょう(&X)"));
+    QAction *helpAction = menuBar()->addAction(QStringLiteral("ヘルプ(&H)"));
+    for (auto [action, name] : {std::pair{startAction, "startAction"},
+                                {clearAction, "clearAction"},
+                                {quitAction, "quitAction"},
+                                {helpAction, "helpAction"}})
+        action->setObjectName(QLatin1String(name));
 
-    connect(startButton, &QPushButton::clicked, this, &MainWindow::start);
-    connect(startAction, &QAction::triggered, this, &MainWindow::start);
-    connect(clearButton, &QPushButton::clicked, this, &MainWindow::reset);
-    connect(clearAction, &QAction::triggered, this, &MainWindow::reset);
-    connect(quitAction, &QAction::triggered, this, &MainWindow::quit);
-    connect(helpAction, &QAction::triggered, this, &MainWindow::helpRequested);
-    connect(popUpTimer, &SteadyTimer::timeout, this, &MainWindow::popUp);
-    connect(reactionTimer, &SteadyTimer::timeout, this, &MainWindow::reactionTick);
-    connect(gunman, &Picture::clicked, this, &MainWindow::shootGunman);
-    connect(civilian, &Picture::clicked, this, &MainWindow::shootCivilian);
-    connect(range, &Range::clicked, this, &MainWindow::shootRange);
-    connect(range, &Range::mouseMoved, this, &MainWindow::aimOverRange);
-    connect(gunman, &Picture::mouseMoved, this, &MainWindow::aimOverGunman);
-    connect(civilian, &Picture::mouseMoved, this, &MainWindow::aimOverCivilian);
-    connect(&table_, &HighScoreTable::changed, board, [this] { board->showTable(table_); });
+    const Field field{range_->innerSizeTwips(), gunman_->sizeTwips(), civilian_->sizeTwips(),
+                      QSize(MarkSize, MarkSize)};
+    game_ = new Game(field, random, table, this);
+
+    connect(startButton, &QPushButton::clicked, game_, &Game::start);
+    connect(startAction, &QAction::triggered, game_, &Game::start);
+    connect(clearButton, &QPushButton::clicked, game_, &Game::reset);
+    connect(clearAction, &QAction::triggered, game_, &Game::reset);
+    connect(quitAction, &QAction::triggered, this, [] { QCoreApplication::exit(0); });
+    connect(helpAction, &QAction::triggered, this, &MainWindow::showHelp);
+
+    const std::pair<TwipsControl *, Target> surfaces[] = {
+        {gunman_, Target::Gunman}, {civilian_, Target::Civilian}, {range_, Target::Range}};
+    for (const auto &[control, target] : surfaces) {
+        connect(control, &TwipsControl::clicked, game_, [this, target] { game_->shoot(target); });
+        connect(control, &TwipsControl::mouseMoved, game_,
+                [this, target](float x, float y) { game_->aim(target, x, y); });
+    }
+
+    connect(game_, &Game::figureMoved, this, [this](Game::Figure figure, QPoint place) {
+        picture(figure)->setTopTwips(place.y());
+        picture(figure)->setLeftTwips(place.x());
+    });
+    connect(game_, &Game::figureShown, this,
+            [this](Game::Figure figure, bool shown) { picture(figure)->setVisible(shown); });
+    connect(game_, &Game::markMoved, shotMark_,
+            [this](QPoint place) { shotMark_->moveTo(place.x(), place.y()); });
+    connect(game_, &Game::markShown, shotMark_, &ShotMark::setShown);
+    connect(game_, &Game::soundDue, this, &MainWindow::playSound);
+    connect(game_, &Game::scoreShown, scoreLabel_,
+            [this](Integer points) { scoreLabel_->setText(scoreText(points)); });
+    connect(game_, &Game::scoreToTell, this, &MainWindow::tellScore);
+    connect(game_, &Game::placeEarned, this, &MainWindow::askForName);
+    connect(game_, &Game::tableUnreadable, this, [](const QString &message) { tell(message); });
+    connect(&table_, &HighScoreTable::changed, board, [this, board] { board->showTable(table_); });
 
     // The frame stays sizable; the controls keep their places whatever its size, and it never
     // shrinks below the range and the board.
     client->setMinimumSize(toPixels(ClientWidth), toPixels(ClientHeight));
     resize(toPixels(ClientWidth), toPixels(ClientHeight) + menuBar()->sizeHint().height());
     move(toPixels(1125), toPixels(1785));
-    reset();
-}
-
-void MainWindow::reset() {
-    popUpTimer->setEnabled(false);
-    reactionTimer->setEnabled(false);
-    gunman->hide();
-    civilian->hide();
-    shotMark->setShown(false);
-    popUpTimer->setInterval(Round::PopUpIntervalMs);
-    reactionTimer->setInterval(Round::TickIntervalMs);
-    round_.clearCount();
-    scoreLabel->setText(scoreText(round_.points()));
-    round_.deal(range->innerSizeTwips(), gunman->sizeTwips(), civilian->sizeTwips());
-    gunman->setTopTwips(round_.gunmanPlace().y());
-    gunman->setLeftTwips(round_.gunmanPlace().x());
-    // The board shows what was read, an empty table for a damaged file, before the message.
-    const QString failure = table_.load();
-    if (!failure.isEmpty())
-        tell(failure);
-}
-
-void MainWindow::start() {
-    if (round_.canStart()) {
-        popUpTimer->setEnabled(true);
-        round_.start();
-    }
-}
-
-void MainWindow::quit() {
-    QCoreApplication::exit(0);
+    game_->reset();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
     QMainWindow::closeEvent(event);
-    quit();
+    QCoreApplication::exit(0);
 }
 
-void MainWindow::popUp() {
-    popUpTimer->setEnabled(false);
-    round_.countPopUp();
-    gunman->hide();
-    civilian->hide();
-    const QPoint place = round_.placeCivilian();
-    civilian->setTopTwips(place.y());
-    civilian->setLeftTwips(place.x());
-    playSound(PopUpSound);
-    if (round_.isGunmansTurn()) {
-        gunman->show();
-        civilian->hide();
-        reactionTimer->setEnabled(true);
-    } else {
-        gunman->hide();
-        civilian->show();
-    }
-    popUpTimer->setEnabled(true);
+Picture *MainWindow::picture(Game::Figure figure) const {
+    return figure == Game::Figure::Gunman ? gunman_ : civilian_;
 }
 
-void MainWindow::reactionTick() {
-    reactionTimer->setEnabled(false);
-    if (round_.tick()) {
-        endGame();
-        round_.closeCount();
-    } else {
-        reactionTimer->setEnabled(true);
-    }
+void MainWindow::playSound(Game::Sound sound) {
+    sounds_.play(sound == Game::Sound::Shot ? ShotSound : PopUpSound);
 }
 
-void MainWindow::shootGunman() {
-    if (round_.canShoot()) {
-        shotMark->setShown(true);
-        round_.shootGunman();
-        playSound(ShotSound);
-        endGame();
-    }
-}
-
-void MainWindow::shootCivilian() {
-    if (round_.canShoot()) {
-        shotMark->setShown(true);
-        round_.shootCivilian();
-        playSound(ShotSound);
-        endGame();
-    }
-}
-
-void MainWindow::shootRange() {
-    if (round_.canShootRange()) {
-        shotMark->setShown(true);
-        round_.shootRange();
-        playSound(ShotSound);
-        endGame();
-    }
-}
-
-// The hidden mark follows the pointer so that a shot shows where it was aimed; once shown it
-// stays put.
-void MainWindow::aimOverRange(float x, float y) {
-    if (shotMark->isShown())
-        return;
-    const Aim::Place place = aim_.overRange(x, y);
-    shotMark->setTopTwips(place.top);
-    shotMark->setLeftTwips(place.left);
-}
-
-void MainWindow::aimOverGunman(float x, float y) {
-    if (shotMark->isShown())
-        return;
-    const Aim::Place place = aim_.overGunman(x, y, gunman->leftTwips(), gunman->topTwips());
-    shotMark->setTopTwips(place.top);
-    shotMark->setLeftTwips(place.left);
-}
-
-void MainWindow::aimOverCivilian(float x, float y) {
-    if (shotMark->isShown())
-        return;
-    const Aim::Place place = aim_.overCivilian(x, y, civilian->leftTwips(), civilian->topTwips());
-    shotMark->setLeftTwips(place.left);
-    shotMark->setTopTwips(place.top);
-}
-
-void MainWindow::endGame() {
-    popUpTimer->setEnabled(false);
-    reactionTimer->setEnabled(false);
-    const Integer points = round_.settle();
-    scoreLabel->setText(scoreText(points));
+void MainWindow::tellScore(Integer points) {
     // The score and the mark go to the screen now: the box takes a while to come up, and the
     // player should not wait for it to see the shot.
     centralWidget()->repaint(
-        QRegion(scoreLabel->geometry()) +
-        shotMark->markRect().translated(shotMark->mapTo(centralWidget(), QPoint())));
+        QRegion(scoreLabel_->geometry()) +
+        shotMark_->markRect().translated(shotMark_->mapTo(centralWidget(), QPoint())));
     letTheWindowSystemCatchUp();
     tell(QStringLiteral("得点は") + scoreText(points) + QStringLiteral("てんです。"));
-    round_.stop();
-    offerToTable();
 }
 
-// A score that beats the fourth place is announced at its place on the board and asks for a
-// name.
-void MainWindow::offerToTable() {
-    const Integer points = round_.points();
-    if (!table_.enters(points))
-        return;
-    // The place is searched on the board, as the player sees it.
-    const Integer slot = placeAmong(points, board->shownPoints());
+// A score that beats the fourth place is announced at its place and asks for a name.
+void MainWindow::askForName(Integer points, Integer slot) {
     tell(QStringLiteral("第") + scoreText(toInteger(slot + 1)) +
          QStringLiteral("位です。名前を入力して下さい。"));
-    NameEntryWindow::offer(table_, points);
+    if (!nameEntry_)
+        nameEntry_ = new NameEntryWindow(table_);
+    nameEntry_->offer(points);
+}
+
+void MainWindow::showHelp() {
+    if (!help_)
+        help_ = HelpWindow::openHelp();
+    if (help_)
+        help_->comeForward();
 }

@@ -1,74 +1,54 @@
 #pragma once
 
-#include "gui/controls.h"
-#include "logic/aim.h"
-#include "logic/round.h"
-#include "logic/steadytimer.h"
+#include "logic/game.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
+class HelpWindow;
 class HighScoreTable;
-class QAction;
+class NameEntryWindow;
+class Picture;
 class QLabel;
-class QMenu;
-class QPushButton;
 class RandomSource;
-class ScoreBoard;
+class Range;
+class ShotMark;
+class SoundOutput;
 
-// The main window: the shooting range, the score and the high-score board. It plays a Round
-// on the range and offers its score to the table it is handed.
+// The main window: the shooting range, the score and the high-score board. It shows what its
+// game says and hands the game the player's clicks and movements; a score that enters the table
+// it handed down asks for a name.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(HighScoreTable &table, RandomSource &random, QWidget *parent = nullptr);
+    MainWindow(HighScoreTable &table, RandomSource &random, SoundOutput &sounds,
+               QWidget *parent = nullptr);
 
-    const Round &round() const { return round_; }
-    const Aim &aim() const { return aim_; }
-
-    QPushButton *startButton;
-    QPushButton *clearButton;
-    QLabel *scoreCaption;
-    QLabel *scoreLabel;
-    ScoreBoard *board;
-    Range *range;
-    SteadyTimer *popUpTimer;
-    SteadyTimer *reactionTimer;
-    ShotMark *shotMark;
-    Picture *civilian;
-    Picture *gunman;
-
-    QMenu *gameMenu;
-    QAction *startAction;
-    QAction *clearAction;
-    QAction *quitAction;
-    QAction *helpAction;
-
-    // A new game: on opening, and on Clear.
-    void reset();
-    void start();
-    void quit();
-    void popUp();
-    void reactionTick();
-    void shootGunman();
-    void shootCivilian();
-    void shootRange();
-    void aimOverRange(float x, float y);
-    void aimOverGunman(float x, float y);
-    void aimOverCivilian(float x, float y);
-
-signals:
-    // The help menu was chosen; main() shows the help window.
-    void helpRequested();
+    // The game on the range, for tests and the benchmark to run its timers' handlers at their
+    // own pace and to see its state.
+    Game &game() { return *game_; }
 
 protected:
-    // Closing the main window by its frame ends the game, as its menu does.
+    // Closing the main window by its frame ends the program, as its menu does.
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void endGame();
-    void offerToTable();
+    Picture *picture(Game::Figure figure) const;
+    void playSound(Game::Sound sound);
+    void tellScore(Integer points);
+    void askForName(Integer points, Integer slot);
+    void showHelp();
 
     HighScoreTable &table_;
-    Round round_;
-    Aim aim_;
+    SoundOutput &sounds_;
+    QLabel *scoreLabel_;
+    Range *range_;
+    Picture *gunman_;
+    Picture *civilian_;
+    ShotMark *shotMark_;
+    Game *game_;
+    // The name entry and help windows while they are open: each comes forward when asked for
+    // again.
+    QPointer<NameEntryWindow> nameEntry_;
+    QPointer<HelpWindow> help_;
 };

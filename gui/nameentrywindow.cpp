@@ -8,14 +8,11 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 
 namespace {
 constexpr int ClientWidth = 4125, ClientHeight = 1650;
 const QColor Background(192, 192, 192);
-
-QPointer<NameEntryWindow> open;
 } // namespace
 
 NameEntryWindow::NameEntryWindow(HighScoreTable &table)
@@ -31,51 +28,47 @@ NameEntryWindow::NameEntryWindow(HighScoreTable &table)
     resize(toPixels(ClientWidth), toPixels(ClientHeight));
 
     const QFont font = gameFont(14.25);
-    nameCaption = new QLabel(QStringLiteral("名前"), this);
+    auto *nameCaption = new QLabel(QStringLiteral("名前"), this);
+    nameCaption->setObjectName(QStringLiteral("nameCaption"));
     nameCaption->setFont(font);
     place(nameCaption, 540, 405, 690, 330);
 
     // A multi-line box: Enter adds a line break to the name instead of pressing OK.
-    nameBox = new QPlainTextEdit(this);
-    nameBox->setFont(font);
-    nameBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    nameBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    nameBox->setTabChangesFocus(true);
-    place(nameBox, 1620, 360, 1950, 420);
+    nameBox_ = new QPlainTextEdit(this);
+    nameBox_->setObjectName(QStringLiteral("nameBox"));
+    nameBox_->setFont(font);
+    nameBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    nameBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    nameBox_->setTabChangesFocus(true);
+    place(nameBox_, 1620, 360, 1950, 420);
 
-    okButton = new PushButton(QStringLiteral("ＯＫ"), this);
+    auto *okButton = new PushButton(QStringLiteral("ＯＫ"), this);
+    okButton->setObjectName(QStringLiteral("okButton"));
     okButton->setFont(font);
     okButton->setAutoDefault(false);
     okButton->setDefault(false);
     place(okButton, 1665, 1215, 1095, 330);
 
-    setTabOrder(nameBox, okButton);
-    nameBox->setFocus();
+    setTabOrder(nameBox_, okButton);
+    nameBox_->setFocus();
 
     connect(okButton, &QPushButton::clicked, this, &NameEntryWindow::file);
 
     move(toPixels(3360), toPixels(3120));
 }
 
-NameEntryWindow *NameEntryWindow::offer(HighScoreTable &table, Integer points) {
-    if (!open)
-        open = new NameEntryWindow(table);
-    open->entryPoints_ = points;
-    open->show();
-    open->raise();
-    open->activateWindow();
-    return open;
-}
-
-NameEntryWindow *NameEntryWindow::current() {
-    return open;
+void NameEntryWindow::offer(Integer points) {
+    entryPoints_ = points;
+    show();
+    raise();
+    activateWindow();
 }
 
 void NameEntryWindow::file() {
     // The board redraws as the table changes, before the save is tried. The place announced was
     // found on the board; another game may have filed entries since.
     QString failure;
-    if (!table_.enter(nameBox->toPlainText(), entryPoints_, &failure))
+    if (!table_.enter(nameBox_->toPlainText(), entryPoints_, &failure))
         tell(failure);
     close();
 }

@@ -5,9 +5,7 @@
 #include <QWidget>
 
 class HighScoreTable;
-class QLabel;
 class QPlainTextEdit;
-class QPushButton;
 
 // The name entry window: asks a player whose score entered the table for a name, and files it
 // there with OK.
@@ -16,25 +14,18 @@ class NameEntryWindow : public QWidget {
 public:
     explicit NameEntryWindow(HighScoreTable &table);
 
-    // Shows the window for a game that qualified, creating it if it is not open; an open one
-    // comes forward, keeping what was typed, and files the newer game.
-    static NameEntryWindow *offer(HighScoreTable &table, Integer points);
-    // The window while it is open, or nullptr.
-    static NameEntryWindow *current();
+    // Shows the window for a game that qualified with these points and brings it forward; an
+    // open one keeps what was typed, and files the newer game. The points are kept here, so
+    // that a Clear in the main window meanwhile, which starts a new game at 0 points, does not
+    // change what is filed.
+    void offer(Integer points);
 
-    QLabel *nameCaption;
-    QPlainTextEdit *nameBox;
-    QPushButton *okButton;
-
-    // The points of the game that qualified: kept here, so that a Clear in the main window
-    // meanwhile, which starts a new game at 0 points, does not change what is filed.
-    Integer entryPoints() const { return entryPoints_; }
-
+private:
     // Files the name as typed with the points where they belong in the table, which the board
     // shows, saves the table and closes.
     void file();
 
-private:
     HighScoreTable &table_;
+    QPlainTextEdit *nameBox_;
     Integer entryPoints_ = 0;
 };

@@ -20,24 +20,21 @@ ScoreBoard::ScoreBoard(QWidget *client) : QWidget(client) {
     const int line[4] = {90, 450, 90, 450};
     for (int i = 0; i < 4; ++i) {
         const int left = column[i] - BoardLeft, top = line[i] - BoardTop;
-        headings[i] = label(this, headingTexts[i], font, left, top, 555, 240);
-        points[i] = label<FitLabel>(this, QStringLiteral("000"), font, left + 585, top, 420, 240);
-        names[i] = label(this, QStringLiteral("LABEL5"), font, left + 1035, top, 1680, 240);
+        headings_[i] = label(this, headingTexts[i], font, left, top, 555, 240);
+        points_[i] = label<FitLabel>(this, QStringLiteral("000"), font, left + 585, top, 420, 240);
+        names_[i] = label(this, QStringLiteral("LABEL5"), font, left + 1035, top, 1680, 240);
+        // Place i's labels, by name for the tests.
+        headings_[i]->setObjectName(QStringLiteral("heading%1").arg(i));
+        points_[i]->setObjectName(QStringLiteral("points%1").arg(i));
+        names_[i]->setObjectName(QStringLiteral("name%1").arg(i));
     }
 }
 
 void ScoreBoard::showTable(const HighScoreTable &table) {
     for (int i = 0; i < 4; ++i) {
-        points[i]->setText(scoreText(table.points(i)));
+        points_[i]->setText(scoreText(table.points(i)));
         // A hand-written name may be far longer than the box: its end gives way to an ellipsis.
-        names[i]->setText(names[i]->fontMetrics().elidedText(table.name(i), Qt::ElideRight,
-                                                             names[i]->contentsRect().width()));
+        names_[i]->setText(names_[i]->fontMetrics().elidedText(table.name(i), Qt::ElideRight,
+                                                               names_[i]->contentsRect().width()));
     }
-}
-
-QList<Integer> ScoreBoard::shownPoints() const {
-    QList<Integer> shown;
-    for (const FitLabel *label : points)
-        shown << toInteger(leadingNumber(label->text()));
-    return shown;
 }

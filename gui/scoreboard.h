@@ -1,8 +1,5 @@
 #pragma once
 
-#include "logic/integer.h"
-
-#include <QList>
 #include <QWidget>
 
 class FitLabel;
@@ -20,10 +17,9 @@ public:
     // Writes each place's score text and name, a name too long for its box cut short with an
     // ellipsis.
     void showTable(const HighScoreTable &table);
-    // The points as the board shows them: the number each points label starts with.
-    QList<Integer> shownPoints() const;
 
-    QLabel *headings[4];
-    FitLabel *points[4];
-    QLabel *names[4];
+private:
+    QLabel *headings_[4];
+    FitLabel *points_[4];
+    QLabel *names_[4];
 };

@@ -17,9 +17,6 @@ constexpr uint32_t PlayId = 1;
 // Far beyond the game's sounds, and the PulseAudio sample cache takes no more anyway.
 constexpr qint64 MaxSoundBytes = 16 << 20;
 const char *const Role = "game";
-
-SoundPlayer *player = nullptr;
-QString lastRequested;
 } // namespace
 
 // Owns the libcanberra context; lives on the player's thread.
@@ -131,19 +128,12 @@ SoundPlayer::SoundPlayer() : worker_(new SoundWorker) {
     worker_->moveToThread(&thread_);
     thread_.setObjectName(QStringLiteral("sound"));
     thread_.start();
-    player = this;
 }
 
 SoundPlayer::~SoundPlayer() {
-    if (player == this)
-        player = nullptr;
     thread_.quit();
     thread_.wait();
     delete worker_;
-}
-
-SoundPlayer *SoundPlayer::instance() {
-    return player;
 }
 
 void SoundPlayer::preload(const QStringList &names) {
@@ -169,14 +159,4 @@ qint64 claimedSoundBytes(const QByteArray &file) {
     for (qsizetype at = 12; at + 8 <= file.size(); at += 8 + sizeAt(at + 4) + (sizeAt(at + 4) & 1))
         claimed = qMax(claimed, sizeAt(at + 4));
     return claimed;
-}
-
-void playSound(const QString &name) {
-    lastRequested = name;
-    if (player)
-        player->play(name);
-}
-
-QString lastSoundRequested() {
-    return lastRequested;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/soundoutput.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -15,15 +17,13 @@ inline const QString PopUpSound = QStringLiteral("po.wav");
 // PipeWire's PulseAudio service, with ALSA where there is no server. Each file goes once into
 // the server's sample cache, so that a play is one short request and the server plays the
 // sound whole however often it comes. The requests run on a thread of the player's own, so the
-// game never waits for the server. main() makes the one player of the program.
-class SoundPlayer : public QObject {
+// game never waits for the server. main() makes the one player of the program and hands it to
+// the windows.
+class SoundPlayer : public QObject, public SoundOutput {
     Q_OBJECT
 public:
     SoundPlayer();
     ~SoundPlayer() override;
-
-    // The player main() made, or nullptr.
-    static SoundPlayer *instance();
 
     // Puts the named files into the server's cache now, so that their first play is as quick
     // as any other. Returns at once.
@@ -32,7 +32,7 @@ public:
     // Plays a WAV file named relative to the current directory, returning at once; a new sound
     // stops the one still playing. A missing, unreadable or undecodable file plays nothing and
     // is no error.
-    void play(const QString &name);
+    void play(const QString &name) override;
 
 signals:
     // A play request was carried out: started is false where nothing sounds. Emitted on the
@@ -48,9 +48,3 @@ private:
 // for bytes that are no WAV. A file that claims more than a sound of the game takes is never
 // handed to the sound server, which would reserve what the header claims.
 qint64 claimedSoundBytes(const QByteArray &file);
-
-// Plays a sound through the program's player (nothing sounds without one).
-void playSound(const QString &name);
-
-// The name passed to the latest playSound call, empty before the first.
-QString lastSoundRequested();

@@ -1,17 +1,21 @@
 #include "gui/titlescreen.h"
 
+#include "gui/controls.h"
 #include "gui/fonts.h"
-#include "gui/helpwindow.h"
 #include "gui/mainwindow.h"
 #include "gui/sound.h"
+#include "gui/soundoutput.h"
 #include "gui/twips.h"
+#include "logic/steadytimer.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 
-TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), table_(table), random_(random) {
+TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, SoundOutput &sounds,
+                         QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), table_(table), random_(random),
+      sounds_(sounds) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("ガルトラン"));
     setWindowIcon(gameIcon());
@@ -22,30 +26,36 @@ TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, QWidget *p
     setFixedSize(toPixels(6285), toPixels(2850));
     move(toPixels(2235), toPixels(2160));
 
-    handOverTimer = new SteadyTimer(this, 1000);
+    handOverTimer_ = new SteadyTimer(this, 1000);
+    handOverTimer_->setObjectName(QStringLiteral("handOverTimer"));
 
     // Created lowest first: the negative lies over the portrait, the bullet hole over both.
-    portrait = new Picture(this, picture(QStringLiteral("gunman.png")));
-    portrait->setGeometryTwips(180, 360, 1185, 1905);
-    negative = new Picture(this, picture(QStringLiteral("negative.png")));
-    negative->setGeometryTwips(180, 360, 1185, 1905);
-    bulletHole = new Picture(this, picture(QStringLiteral("bullethole.png")));
-    bulletHole->setGeometryTwips(900, 1260, 330, 330);
+    portrait_ = new Picture(this, picture(QStringLiteral("gunman.png")));
+    portrait_->setObjectName(QStringLiteral("portrait"));
+    portrait_->setGeometryTwips(180, 360, 1185, 1905);
+    negative_ = new Picture(this, picture(QStringLiteral("negative.png")));
+    negative_->setObjectName(QStringLiteral("negative"));
+    negative_->setGeometryTwips(180, 360, 1185, 1905);
+    bulletHole_ = new Picture(this, picture(QStringLiteral("bullethole.png")));
+    bulletHole_->setObjectName(QStringLiteral("bulletHole"));
+    bulletHole_->setGeometryTwips(900, 1260, 330, 330);
 
-    title =
-        label(this, QStringLiteral("ガルトラン"), gameFont(24, true, true), 1680, 120, 4395, 555);
-    version =
-        label(this, QStringLiteral("Ver 1.2"), gameFont(18, true, true), 3540, 810, 2235, 435);
-    rule = new QFrame(this);
+    label(this, QStringLiteral("ガルトラン"), gameFont(24, true, true), 1680, 120, 4395, 555)
+        ->setObjectName(QStringLiteral("title"));
+    label(this, QStringLiteral("Ver 1.2"), gameFont(18, true, true), 3540, 810, 2235, 435)
+        ->setObjectName(QStringLiteral("version"));
+    auto *rule = new QFrame(this);
+    rule->setObjectName(QStringLiteral("rule"));
     rule->setAutoFillBackground(true);
     QPalette black = rule->palette();
     black.setColor(QPalette::Window, Qt::black);
     rule->setPalette(black);
     place(rule, 1680, 1470, 6210 - 1680, TwipsPerPixel);
-    credit = label(this, QStringLiteral("作・ガルトラン開発チーム"), gameFont(15.75), 1890, 1620,
-                   4185, 345);
+    label(this, QStringLiteral("作・ガルトラン開発チーム"), gameFont(15.75), 1890, 1620, 4185, 345)
+        ->setObjectName(QStringLiteral("credit"));
 
-    okButton = new PushButton(QStringLiteral("OK"), this);
+    auto *okButton = new PushButton(QStringLiteral("OK"), this);
+    okButton->setObjectName(QStringLiteral("okButton"));
     okButton->setFont(gameFont(15.75, true, true));
     QPalette grey = okButton->palette();
     grey.setColor(QPalette::Button, QColor(192, 192, 192));
@@ -54,30 +64,28 @@ TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, QWidget *p
     okButton->setFocus();
 
     connect(okButton, &QPushButton::clicked, this, &TitleScreen::shoot);
-    connect(handOverTimer, &SteadyTimer::timeout, this, &TitleScreen::handOverTick);
+    connect(handOverTimer_, &SteadyTimer::timeout, this, &TitleScreen::handOverTick);
 
     // The title as it opens: the normal portrait, no hole, the timer waiting for OK.
-    bulletHole->hide();
-    handOverTimer->setEnabled(false);
+    bulletHole_->hide();
+    handOverTimer_->setEnabled(false);
     ticks_ = 0;
-    negative->hide();
+    negative_->hide();
 }
 
 void TitleScreen::shoot() {
-    playSound(ShotSound);
-    handOverTimer->setEnabled(true);
-    bulletHole->show();
-    portrait->hide();
-    negative->show();
+    sounds_.play(ShotSound);
+    handOverTimer_->setEnabled(true);
+    bulletHole_->show();
+    portrait_->hide();
+    negative_->show();
 }
 
 // The first tick, a second after OK, only counts; the second opens the main window.
 void TitleScreen::handOverTick() {
     if (ticks_ == 1) {
-        auto *mainWindow = new MainWindow(table_, random_);
-        connect(mainWindow, &MainWindow::helpRequested, mainWindow, &HelpWindow::showHelp);
-        mainWindow->show();
-        handOverTimer->setEnabled(false);
+        (new MainWindow(table_, random_, sounds_))->show();
+        handOverTimer_->setEnabled(false);
         close();
     }
     ticks_ = toInteger(ticks_ + 1);

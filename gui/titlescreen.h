@@ -1,41 +1,37 @@
 #pragma once
 
-#include "gui/controls.h"
 #include "logic/integer.h"
-#include "logic/steadytimer.h"
 
 #include <QWidget>
 
 class HighScoreTable;
-class QFrame;
-class QLabel;
-class QPushButton;
+class Picture;
 class RandomSource;
+class SoundOutput;
+class SteadyTimer;
 
 // The title screen: OK fires a shot, and two ticks later the main window takes over, handed
-// the high-score table and the random source.
+// the high-score table, the random source and the sound output.
 class TitleScreen : public QWidget {
     Q_OBJECT
 public:
-    TitleScreen(HighScoreTable &table, RandomSource &random, QWidget *parent = nullptr);
+    TitleScreen(HighScoreTable &table, RandomSource &random, SoundOutput &sounds,
+                QWidget *parent = nullptr);
 
-    SteadyTimer *handOverTimer;
-    Picture *portrait; // as in the game
-    Picture *negative; // its colour negative
-    QLabel *title;
-    QLabel *version;
-    QFrame *rule;
-    QLabel *credit;
-    Picture *bulletHole;
-    QPushButton *okButton;
-
+    // Ticks of the hand-over timer since OK was first pressed.
     Integer ticks() const { return ticks_; }
-
-    void shoot();
+    // The hand-over timer's handler: public, so that a test runs it at its own pace.
     void handOverTick();
 
 private:
+    void shoot();
+
     HighScoreTable &table_;
     RandomSource &random_;
+    SoundOutput &sounds_;
+    SteadyTimer *handOverTimer_;
+    Picture *portrait_; // as in the game
+    Picture *negative_; // its colour negative
+    Picture *bulletHole_;
     Integer ticks_ = 0;
 };

@@ -2,6 +2,11 @@
 
 #include "logic/integer.h"
 
+#include <QPoint>
+
+// What the pointer can be over and a shot can hit: a figure, or the empty range around them.
+enum class Target { Gunman, Civilian, Range };
+
 // Where the hidden shot mark goes as the pointer moves, so that a shot shows where it was
 // aimed: centred under the pointer over a figure, and over the empty range one movement behind
 // (it takes the place stored at the previous movement there). Each surface keeps its own
@@ -17,20 +22,14 @@ public:
 
     Aim(int markWidth, int markHeight) : markWidth_(markWidth), markHeight_(markHeight) {}
 
-    // Over a figure whose corner lies at figureLeft, figureTop: stored and returned.
-    Place overGunman(float x, float y, int figureLeft, int figureTop);
-    Place overCivilian(float x, float y, int figureLeft, int figureTop);
-    // Over the empty range: the place stored at the previous movement there; this movement's
-    // is stored for the next.
-    Place overRange(float x, float y);
-
-    Place gunman() const { return gunman_; }
-    Place civilian() const { return civilian_; }
-    Place range() const { return range_; }
+    // The pointer at x, y over a surface whose corner lies at origin in the range (a figure's
+    // place; 0, 0 for the range itself): this movement's place is stored, and the one for the
+    // mark returned.
+    Place over(Target surface, float x, float y, QPoint origin = {});
+    // The place stored at the latest movement over a surface.
+    Place stored(Target surface) const { return stored_[int(surface)]; }
 
 private:
-    Place centredAt(float x, float y, int originLeft, int originTop) const;
-
     int markWidth_, markHeight_;
-    Place gunman_, civilian_, range_;
+    Place stored_[3];
 };

@@ -108,6 +108,17 @@ bool readTable(const QByteArray &bytes, Table *table, QString *reason) {
     return true;
 }
 
+// Where a new score goes among scores, slot 0 first: below every equal one, above the first
+// smaller one; 4 below them all.
+Integer placeAmong(Integer points, const QList<Integer> &shown) {
+    // Only a smaller score stops the search, so a tie goes below.
+    int i = 0;
+    for (; i < shown.size(); ++i)
+        if (shown[i] < points)
+            break;
+    return toInteger(i);
+}
+
 QString loadFailed(const QString &reason) {
     return QStringLiteral("得点表のファイル「%1」を読み込めませんでした。\n%2\n\n"
                           "得点表を空にして続けます。このファイルは、次に得点を登録するときに"
@@ -211,6 +222,10 @@ void HighScoreTable::insert(const QString &name, Integer points, Integer slot) {
     emit changed();
 }
 
+Integer HighScoreTable::placeFor(Integer points) const {
+    return placeAmong(points, scores());
+}
+
 QByteArray HighScoreTable::line() const {
     FieldWriter writer;
     for (int i = 0; i < Places; ++i) {
@@ -277,15 +292,6 @@ void HighScoreTable::removeStaleTemporaryFiles() {
     // A game saving now holds the lock, and its temporary file is not stale.
     if (lock.tryLock(0))
         ::removeStaleTemporaryFiles(TableFile);
-}
-
-Integer placeAmong(Integer points, const QList<Integer> &shown) {
-    // Only a smaller score stops the search, so a tie goes below.
-    int i = 0;
-    for (; i < shown.size(); ++i)
-        if (shown[i] < points)
-            break;
-    return toInteger(i);
 }
 
 QString fileableName(const QString &typed) {

@@ -41,6 +41,8 @@ public:
 
     // A score enters only above the fourth place: a tie does not.
     bool enters(Integer points) const { return points > points_[Places - 1]; }
+    // The slot a score that enters takes: below every equal score, above the first smaller one.
+    Integer placeFor(Integer points) const;
     // Inserts a name with a score at a slot (0 to 3; any other slot changes nothing); the old
     // fourth drops out. The name is filed as fileableName() gives it.
     void insert(const QString &name, Integer points, Integer slot);
@@ -73,10 +75,6 @@ private:
     // file is saved back byte for byte, even bytes that are no Shift-JIS and show as U+FFFD.
     QByteArray filed_[Places];
 };
-
-// Where a new score goes among the scores a board shows, slot 0 first: below every equal one,
-// above the first smaller one; 4 below them all.
-Integer placeAmong(Integer points, const QList<Integer> &shown);
 
 // The name as the table files it, so that it reads back exactly: line breaks become spaces,
 // double quotes full-width ones, characters that Shift-JIS cannot hold a question mark (or

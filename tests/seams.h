@@ -1,13 +1,21 @@
 #pragma once
 
 #include "gui/messagebox.h"
+#include "gui/soundoutput.h"
 #include "scriptedrandom.h"
 
 #include <QList>
 #include <QStringList>
 
-// The two seams of a window test: random draws the test chooses, and the messages recorded
-// instead of shown (the real box comes back when it goes).
+// The sounds a window asked for, in order, instead of playing them.
+class RecordedSounds : public SoundOutput {
+public:
+    void play(const QString &name) override { played << name; }
+    QStringList played;
+};
+
+// The seams of a window test: random draws the test chooses, the messages recorded instead of
+// shown (the real box comes back when it goes), and the sounds recorded instead of played.
 class Seams {
 public:
     Seams() {
@@ -21,6 +29,7 @@ public:
     Seams &operator=(const Seams &) = delete;
 
     ScriptedRandom random;
+    RecordedSounds sounds;
     QList<Message> told;
     QStringList messages; // their texts
 };

@@ -1,9 +1,11 @@
+#include "gui/controls.h"
 #include "gui/mainwindow.h"
 #include "gui/messagebox.h"
 #include "logic/highscoretable.h"
 
 #include "playfolder.h"
 #include "seams.h"
+#include "windows.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -54,6 +56,9 @@ private:
     void moveTo(const Move &move);
     void clickAt(const Move &move);
     Pairs pairs() const;
+    TwipsControl *gunmanControl() const { return child<TwipsControl>(form.get(), "gunman"); }
+    TwipsControl *civilianControl() const { return child<TwipsControl>(form.get(), "civilian"); }
+    ShotMark *shotMark() const { return child<ShotMark>(form.get(), "shotMark"); }
 
     std::unique_ptr<PlayFolder> folder;
     std::unique_ptr<Seams> seams;
@@ -78,32 +83,33 @@ void TestAim::openAtFirstPopUp(bool gunmanFirst) {
     // The reset draws the gunman's pop-up, then the gunman's Top and Left: floor(0.25 * 4035) and
     // floor(0.25 * 8145). The pop-up draws the civilian's: floor(0.5 * 4035), 0.5 * 8130.
     seams->random.draws = {gunmanFirst ? 0.05f : 0.15f, 0.25f, 0.25f, 0.5f, 0.5f};
-    form = std::make_unique<MainWindow>(table, seams->random);
+    form = std::make_unique<MainWindow>(table, seams->random, seams->sounds);
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     // The pointer starts off the range: a movement to where it already is would be no movement.
-    QTest::mouseMove(form->windowHandle(), form->startButton->mapTo(form.get(), QPoint(2, 2)));
-    QTest::mouseClick(form->startButton, Qt::LeftButton);
-    form->popUp();
-    QCOMPARE(form->gunman->leftTwips(), 2036);
-    QCOMPARE(form->gunman->topTwips(), 1008);
-    QCOMPARE(form->civilian->leftTwips(), 4065);
-    QCOMPARE(form->civilian->topTwips(), 2017);
-    QCOMPARE(form->gunman->isHidden(), !gunmanFirst);
-    QCOMPARE(form->civilian->isHidden(), gunmanFirst);
+    QTest::mouseMove(form->windowHandle(),
+                     child(form.get(), "startButton")->mapTo(form.get(), QPoint(2, 2)));
+    QTest::mouseClick(child(form.get(), "startButton"), Qt::LeftButton);
+    form->game().popUp();
+    QCOMPARE(gunmanControl()->leftTwips(), 2036);
+    QCOMPARE(gunmanControl()->topTwips(), 1008);
+    QCOMPARE(civilianControl()->leftTwips(), 4065);
+    QCOMPARE(civilianControl()->topTwips(), 2017);
+    QCOMPARE(gunmanControl()->isHidden(), !gunmanFirst);
+    QCOMPARE(civilianControl()->isHidden(), gunmanFirst);
 }
 
 TwipsControl *TestAim::surface(Move::Surface which) const {
     switch (which) {
     case Move::Gunman:
-        return form->gunman;
+        return gunmanControl();
     case Move::Civilian:
-        return form->civilian;
+        return civilianControl();
     case Move::Range:
         break;
     }
-    return form->range;
+    return child<TwipsControl>(form.get(), "range");
 }
 
 // Twips are whole pixels here, counted from the surface's inner top-left corner.
@@ -124,9 +130,11 @@ void TestAim::clickAt(const Move &move) {
 }
 
 Pairs TestAim::pairs() const {
-    const Aim &aim = form->aim();
-    return {aim.gunman().left,  aim.gunman().top, aim.civilian().left,
-            aim.civilian().top, aim.range().left, aim.range().top};
+    const Game &game = form->game();
+    Pairs stored;
+    for (Target surface : {Target::Gunman, Target::Civilian, Target::Range})
+        stored << game.storedAim(surface).left << game.storedAim(surface).top;
+    return stored;
 }
 
 void TestAim::theMarkFollowsThePointer_data() {
@@ -170,8 +178,8 @@ void TestAim::theMarkFollowsThePointer() {
     for (const Move &move : moves)
         moveTo(move);
 
-    QVERIFY(!form->shotMark->isShown());
-    QCOMPARE(QPoint(form->shotMark->leftTwips(), form->shotMark->topTwips()), mark);
+    QVERIFY(!shotMark()->isShown());
+    QCOMPARE(QPoint(shotMark()->leftTwips(), shotMark()->topTwips()), mark);
     QCOMPARE(pairs(), stored);
 }
 
@@ -204,11 +212,10 @@ void TestAim::aShotLeavesTheHoleWhereItWasAimed() {
         moveTo(move);
     clickAt(moves.last());
 
-    QCOMPARE(form->round().shotFired(), Integer(1));
-    QVERIFY(form->shotMark->isShown());
-    QCOMPARE(QPoint(form->shotMark->leftTwips(), form->shotMark->topTwips()), mark);
-    const QPointF centre =
-        form->shotMark->mapTo(form.get(), QRectF(form->shotMark->markRect()).center());
+    QCOMPARE(form->game().state(), Game::State::Over);
+    QVERIFY(shotMark()->isShown());
+    QCOMPARE(QPoint(shotMark()->leftTwips(), shotMark()->topTwips()), mark);
+    const QPointF centre = shotMark()->mapTo(form.get(), QRectF(shotMark()->markRect()).center());
     const QPointF aim = windowPoint(aimedAt);
     QVERIFY2(qAbs(centre.x() - aim.x()) <= 1 && qAbs(centre.y() - aim.y()) <= 1,
              qPrintable(QStringLiteral("hole centred at %1, %2, aimed at %3, %4")
@@ -219,7 +226,7 @@ void TestAim::aShotLeavesTheHoleWhereItWasAimed() {
 
     const Pairs before = pairs();
     moveTo(afterwards);
-    QCOMPARE(QPoint(form->shotMark->leftTwips(), form->shotMark->topTwips()), mark);
+    QCOMPARE(QPoint(shotMark()->leftTwips(), shotMark()->topTwips()), mark);
     QCOMPARE(pairs(), before);
 }
 
@@ -233,23 +240,23 @@ void TestAim::theMarkStaysPutAfterAShotAndThePairsOutliveClear() {
     moveTo(range(1530, 930));
     clickAt(range(1530, 930));
     QCOMPARE(seams->messages, QStringList{QStringLiteral("得点は 0てんです。")});
-    QVERIFY(form->shotMark->isShown());
-    QCOMPARE(QPoint(form->shotMark->leftTwips(), form->shotMark->topTwips()), QPoint(1342, 742));
+    QVERIFY(shotMark()->isShown());
+    QCOMPARE(QPoint(shotMark()->leftTwips(), shotMark()->topTwips()), QPoint(1342, 742));
     const Pairs stored{0, 0, 4192, 2294, 1358, 758};
     QCOMPARE(pairs(), stored);
 
     moveTo(range(3000, 300));
     moveTo(civilian(60, 60));
-    QCOMPARE(QPoint(form->shotMark->leftTwips(), form->shotMark->topTwips()), QPoint(1342, 742));
+    QCOMPARE(QPoint(shotMark()->leftTwips(), shotMark()->topTwips()), QPoint(1342, 742));
     QCOMPARE(pairs(), stored);
 
-    QTest::mouseClick(form->clearButton, Qt::LeftButton);
-    QVERIFY(!form->shotMark->isShown());
+    QTest::mouseClick(child(form.get(), "clearButton"), Qt::LeftButton);
+    QVERIFY(!shotMark()->isShown());
     QCOMPARE(pairs(), stored);
 
     moveTo(range(1500, 600));
-    QCOMPARE(QPoint(form->shotMark->leftTwips(), form->shotMark->topTwips()), QPoint(1358, 758));
-    QCOMPARE(form->aim().range(), (Aim::Place{1328, 428}));
+    QCOMPARE(QPoint(shotMark()->leftTwips(), shotMark()->topTwips()), QPoint(1358, 758));
+    QCOMPARE(form->game().storedAim(Target::Range), (Aim::Place{1328, 428}));
 }
 
 QTEST_MAIN(TestAim)

@@ -1,3 +1,4 @@
+#include "gui/controls.h"
 #include "gui/fonts.h"
 #include "gui/helpwindow.h"
 #include "gui/mainwindow.h"
@@ -7,7 +8,8 @@
 #include "logic/highscoretable.h"
 
 #include "playfolder.h"
-#include "scriptedrandom.h"
+#include "seams.h"
+#include "windows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +29,18 @@
 
 namespace {
 const QString HelpFile = QStringLiteral("ガルトラン.txt");
+
+// A help window as the Help menu opens it.
+HelpWindow *showHelp() {
+    HelpWindow *window = HelpWindow::openHelp();
+    if (window)
+        window->comeForward();
+    return window;
+}
+
+QPlainTextEdit *textBox(HelpWindow *window) {
+    return child<QPlainTextEdit>(window, "textBox");
+}
 
 QList<HelpWindow *> helpWindows() {
     QList<HelpWindow *> found;
@@ -61,6 +75,7 @@ private:
     std::unique_ptr<PlayFolder> folder;
     HighScoreTable table;
     ScriptedRandom random;
+    RecordedSounds sounds;
     QStringList messages;
 };
 
@@ -93,35 +108,33 @@ void TestHelp::closeEverything() {
 }
 
 MainWindow *TestHelp::handOver() {
-    auto *title = new TitleScreen(table, random);
+    auto *title = new TitleScreen(table, random, sounds);
     title->show();
     title->handOverTick();
     title->handOverTick();
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *window = qobject_cast<MainWindow *>(widget))
-            return window;
-    return nullptr;
+    return openWindow<MainWindow>();
 }
 
 // The window's controls sit where the game places them, and its texts resolve to an
 // installed Japanese Gothic rather than a fallback without kana.
 void TestHelp::theWindowIsLaidOutInTwipsInAJapaneseFont() {
     folder->write(HelpFile, "");
-    HelpWindow *form = HelpWindow::showHelp();
+    HelpWindow *form = showHelp();
     QVERIFY(form);
     QVERIFY(QTest::qWaitForWindowExposed(form));
     QCOMPARE(form->windowTitle(), QStringLiteral("ガルトラン"));
     QCOMPARE(form->size(), QSize(336, 414));
     QCOMPARE(form->pos(), QPoint(184, 100));
-    QCOMPARE(form->backButton->text(), QStringLiteral("ゲームに戻る"));
-    QCOMPARE(form->backButton->geometry(), QRect(0, 0, 335, 19));
-    QCOMPARE(form->textBox->geometry(), QRect(0, 21, 335, 391));
-    QCOMPARE(form->focusWidget(), form->backButton);
-    QVERIFY(!form->textBox->isReadOnly());
-    QCOMPARE(form->textBox->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(form->backButton->font().pointSizeF(), 9.0);
-    QCOMPARE(form->textBox->font().pointSizeF(), 9.75);
-    for (QWidget *widget : QList<QWidget *>{form, form->backButton, form->textBox})
+    QCOMPARE(child<QPushButton>(form, "backButton")->text(), QStringLiteral("ゲームに戻る"));
+    QCOMPARE(child<QPushButton>(form, "backButton")->geometry(), QRect(0, 0, 335, 19));
+    QCOMPARE(textBox(form)->geometry(), QRect(0, 21, 335, 391));
+    QCOMPARE(form->focusWidget(), child<QPushButton>(form, "backButton"));
+    QVERIFY(!textBox(form)->isReadOnly());
+    QCOMPARE(textBox(form)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(child<QPushButton>(form, "backButton")->font().pointSizeF(), 9.0);
+    QCOMPARE(textBox(form)->font().pointSizeF(), 9.75);
+    for (QWidget *widget :
+         QList<QWidget *>{form, child<QPushButton>(form, "backButton"), textBox(form)})
         QVERIFY2(QFontInfo(widget->font()).family().startsWith(QStringLiteral("IPA")),
                  qPrintable(QFontInfo(widget->font()).family()));
 }
@@ -151,10 +164,10 @@ void TestHelp::theBoxShowsTheFileAsItIs() {
     QFETCH(int, lines);
 
     folder->write(HelpFile, bytes);
-    HelpWindow *form = HelpWindow::showHelp();
+    HelpWindow *form = showHelp();
     QVERIFY(form);
-    QCOMPARE(form->textBox->toPlainText(), text);
-    QCOMPARE(form->textBox->document()->blockCount(), lines);
+    QCOMPARE(textBox(form)->toPlainText(), text);
+    QCOMPARE(textBox(form)->document()->blockCount(), lines);
     QVERIFY(messages.isEmpty());
 }
 
@@ -164,14 +177,14 @@ void TestHelp::theShippedHelpTextIsShownWhole() {
     QVERIFY(QFile::copy(QStringLiteral(GARUTORAN_ASSETS "/") + HelpFile, HelpFile));
     const QByteArray bytes = folder->read(HelpFile);
     QVERIFY(!bytes.isEmpty());
-    HelpWindow *form = HelpWindow::showHelp();
+    HelpWindow *form = showHelp();
     QVERIFY(form);
-    const QString text = form->textBox->toPlainText();
+    const QString text = textBox(form)->toPlainText();
     QVERIFY(text.startsWith(QStringLiteral("ガルトラン　遊び方\n")));
     QVERIFY(text.contains(QStringLiteral("「クリア」を押してから「はじめ」を押してください。")));
     QVERIFY(!text.contains(QChar::ReplacementCharacter));
     QVERIFY(!text.contains(u'\r'));
-    QCOMPARE(form->textBox->document()->blockCount(), bytes.count("\r\n") + 1);
+    QCOMPARE(textBox(form)->document()->blockCount(), bytes.count("\r\n") + 1);
 }
 
 void TestHelp::anUnreadableFileIsToldAndOpensNoWindow_data() {
@@ -221,7 +234,7 @@ void TestHelp::anUnreadableFileIsToldAndOpensNoWindow() {
         });
     }
 
-    HelpWindow *shown = HelpWindow::showHelp();
+    HelpWindow *shown = showHelp();
     answered = true;
     if (writer.joinable())
         writer.join();
@@ -240,42 +253,45 @@ void TestHelp::helpFromTheMainWindowLeavesTheGameAsItWas() {
     MainWindow *mainWindow = handOver();
     QVERIFY(mainWindow);
     QVERIFY(QTest::qWaitForWindowExposed(mainWindow));
-    QTest::mouseClick(mainWindow->startButton, Qt::LeftButton);
-    mainWindow->popUp();
-    const QPoint civilian(mainWindow->civilian->leftTwips(), mainWindow->civilian->topTwips());
+    QTest::mouseClick(child(mainWindow, "startButton"), Qt::LeftButton);
+    mainWindow->game().popUp();
+    const QPoint civilian(child<Picture>(mainWindow, "civilian")->leftTwips(),
+                          child<Picture>(mainWindow, "civilian")->topTwips());
 
-    mainWindow->helpAction->trigger();
+    child<QAction>(mainWindow, "helpAction")->trigger();
     QCOMPARE(messages.size(), 1);
     QVERIFY(helpWindows().isEmpty());
-    QCOMPARE(mainWindow->round().started(), Integer(1));
-    QCOMPARE(mainWindow->round().popUps(), Integer(1));
-    QVERIFY(mainWindow->popUpTimer->isEnabled());
-    QVERIFY(!mainWindow->civilian->isHidden());
-    QCOMPARE(QPoint(mainWindow->civilian->leftTwips(), mainWindow->civilian->topTwips()), civilian);
+    QCOMPARE(mainWindow->game().state(), Game::State::Running);
+    QCOMPARE(mainWindow->game().popUps(), Integer(1));
+    QVERIFY(mainWindow->game().popUpTimer().isEnabled());
+    QVERIFY(!child<Picture>(mainWindow, "civilian")->isHidden());
+    QCOMPARE(QPoint(child<Picture>(mainWindow, "civilian")->leftTwips(),
+                    child<Picture>(mainWindow, "civilian")->topTwips()),
+             civilian);
 
     folder->write(HelpFile, "\x88\xea");
-    mainWindow->helpAction->trigger();
+    child<QAction>(mainWindow, "helpAction")->trigger();
     QCOMPARE(helpWindows().size(), 1);
     QPointer<HelpWindow> help = helpWindows().first();
     QVERIFY(QTest::qWaitForWindowActive(help));
-    QCOMPARE(help->textBox->toPlainText(), QStringLiteral("一"));
+    QCOMPARE(textBox(help)->toPlainText(), QStringLiteral("一"));
 
-    help->textBox->setPlainText(QStringLiteral("typed"));
+    textBox(help)->setPlainText(QStringLiteral("typed"));
     folder->write(HelpFile, "\x93\xf1");
     mainWindow->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(mainWindow));
-    mainWindow->helpAction->trigger();
+    child<QAction>(mainWindow, "helpAction")->trigger();
     QCOMPARE(helpWindows(), QList<HelpWindow *>{help});
     QVERIFY(QTest::qWaitForWindowActive(help));
-    QCOMPARE(help->textBox->toPlainText(), QStringLiteral("typed"));
+    QCOMPARE(textBox(help)->toPlainText(), QStringLiteral("typed"));
 
-    QTest::mouseClick(help->backButton, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(help, "backButton"), Qt::LeftButton);
     QTRY_VERIFY(help.isNull());
-    mainWindow->helpAction->trigger();
+    child<QAction>(mainWindow, "helpAction")->trigger();
     QCOMPARE(helpWindows().size(), 1);
-    QCOMPARE(helpWindows().first()->textBox->toPlainText(), QStringLiteral("二"));
+    QCOMPARE(textBox(helpWindows().first())->toPlainText(), QStringLiteral("二"));
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(mainWindow->round().started(), Integer(1));
+    QCOMPARE(mainWindow->game().state(), Game::State::Running);
 }
 
 // The help window's button says "back to the game": without the game it must not linger.
@@ -283,7 +299,7 @@ void TestHelp::closingTheMainWindowEndsTheGameWithTheHelpOpen() {
     MainWindow *mainWindow = handOver();
     QVERIFY(mainWindow);
     folder->write(HelpFile, "\x88\xea");
-    mainWindow->helpAction->trigger();
+    child<QAction>(mainWindow, "helpAction")->trigger();
     QCOMPARE(helpWindows().size(), 1);
     QTimer::singleShot(0, mainWindow, &QWidget::close);
     QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });

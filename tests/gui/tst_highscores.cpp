@@ -8,6 +8,7 @@
 
 #include "playfolder.h"
 #include "seams.h"
+#include "windows.h"
 
 #include <QAction>
 #include <QDir>
@@ -50,7 +51,7 @@ class TestHighScores : public QObject {
         folder = std::make_unique<PlayFolder>();
         if (!file.isNull())
             folder->write(TableFile, file);
-        window = std::make_unique<MainWindow>(table, seams->random);
+        window = std::make_unique<MainWindow>(table, seams->random, seams->sounds);
         window->show();
     }
 
@@ -60,45 +61,44 @@ class TestHighScores : public QObject {
     void play(int points) {
         const bool late = points % 2 != 0;
         seams->random.draws = {late ? 0.55f : 0.05f, 0.1f, 0.1f};
-        window->reset();
-        QTest::mouseClick(window->startButton, Qt::LeftButton);
-        for (int i = 0; i < (late ? 6 : 1); ++i) {
-            window->popUpTimer->setEnabled(false);
-            window->popUp();
-        }
-        for (int i = 0; i < ((late ? 99 : 100) - points) / 2; ++i) {
-            window->reactionTimer->setEnabled(false);
-            window->reactionTick();
-        }
-        window->popUpTimer->setEnabled(false);
-        window->reactionTimer->setEnabled(false);
-        QVERIFY(window->gunman->isVisible());
-        QTest::mouseClick(window->gunman, Qt::LeftButton);
+        Game &game = window->game();
+        game.reset();
+        QTest::mouseClick(child<QPushButton>(window.get(), "startButton"), Qt::LeftButton);
+        for (int i = 0; i < (late ? 6 : 1); ++i)
+            game.popUp();
+        for (int i = 0; i < ((late ? 99 : 100) - points) / 2; ++i)
+            game.reactionTick();
+        QWidget *gunman = child(window.get(), "gunman");
+        QVERIFY(gunman->isVisible());
+        QTest::mouseClick(gunman, Qt::LeftButton);
     }
 
+    QLabel *boardLabel(const char *kind, int place) const {
+        return child<QLabel>(window.get(), QLatin1String(kind) + QString::number(place));
+    }
     QStringList boardNames() const {
         QStringList names;
-        for (QLabel *label : window->board->names)
-            names << label->text();
+        for (int i = 0; i < 4; ++i)
+            names << boardLabel("name", i)->text();
         return names;
     }
     QStringList boardScores() const {
         QStringList texts;
-        for (QLabel *label : window->board->points)
-            texts << label->text();
+        for (int i = 0; i < 4; ++i)
+            texts << boardLabel("points", i)->text();
         return texts;
     }
     QList<int> boardPoints() const {
         QList<int> points;
-        for (QLabel *label : window->board->points)
-            points << label->text().toInt();
+        for (int i = 0; i < 4; ++i)
+            points << boardLabel("points", i)->text().toInt();
         return points;
     }
 
 private slots:
     void init() { seams = std::make_unique<Seams>(); }
     void cleanup() {
-        delete NameEntryWindow::current();
+        delete openWindow<NameEntryWindow>();
         window.reset();
         folder.reset();
         seams.reset();
@@ -111,8 +111,8 @@ private slots:
         QCOMPARE(messages(), QStringList());
         QCOMPARE(boardScores(), (QStringList{" 90", " 80", " 70", " 60"}));
         QCOMPARE(boardNames(), (QStringList{QStringLiteral("山田"), "B", "C", "D"}));
-        QVERIFY(window->board->points[0]->y() < window->board->points[1]->y());
-        QVERIFY(window->board->points[0]->x() < window->board->points[2]->x());
+        QVERIFY(boardLabel("points", 0)->y() < boardLabel("points", 1)->y());
+        QVERIFY(boardLabel("points", 0)->x() < boardLabel("points", 2)->x());
     }
 
     void aWinningShotAsksForTheNameAndOkFilesIt() {
@@ -122,10 +122,10 @@ private slots:
         play(100);
         QCOMPARE(messages(), (QStringList{QStringLiteral("得点は 100てんです。"),
                                           QStringLiteral("第 1位です。名前を入力して下さい。")}));
-        NameEntryWindow *entry = NameEntryWindow::current();
+        NameEntryWindow *entry = openWindow<NameEntryWindow>();
         QVERIFY(entry);
-        QTest::keyClicks(entry->nameBox, "WIN");
-        QTest::mouseClick(entry->okButton, Qt::LeftButton);
+        QTest::keyClicks(child<QPlainTextEdit>(entry, "nameBox"), "WIN");
+        QTest::mouseClick(child<QPushButton>(entry, "okButton"), Qt::LeftButton);
         QCOMPARE(boardScores(), (QStringList{" 100", " 10", " 8", " 6"}));
         QCOMPARE(boardNames(), (QStringList{"WIN", "A", "B", "C"}));
         QCOMPARE(folder->read(TableFile), QByteArray("100,\"WIN\",10,\"A\",8,\"B\",6,\"C\"\r\n"));
@@ -136,7 +136,7 @@ private slots:
         open("100,\"A\",100,\"B\",100,\"C\",100,\"D\"\r\n");
         play(100);
         QCOMPARE(messages(), QStringList{QStringLiteral("得点は 100てんです。")});
-        QVERIFY(!NameEntryWindow::current());
+        QVERIFY(!openWindow<NameEntryWindow>());
     }
 
     void clearWhileTheNameWindowIsOpenFilesTheQualifyingGame() {
@@ -144,15 +144,15 @@ private slots:
         // files the 100 points at the first place.
         open("10,\"A\",8,\"B\",6,\"C\",4,\"D\"\r\n");
         play(100);
-        NameEntryWindow *entry = NameEntryWindow::current();
+        NameEntryWindow *entry = openWindow<NameEntryWindow>();
         QVERIFY(entry);
-        QTest::keyClicks(entry->nameBox, "CLR");
-        QTest::mouseClick(window->clearButton, Qt::LeftButton);
-        QCOMPARE(window->round().points(), 0);
-        QCOMPARE(window->scoreLabel->text(), QStringLiteral(" 0"));
-        QCOMPARE(NameEntryWindow::current(), entry);
+        QTest::keyClicks(child<QPlainTextEdit>(entry, "nameBox"), "CLR");
+        QTest::mouseClick(child<QPushButton>(window.get(), "clearButton"), Qt::LeftButton);
+        QCOMPARE(window->game().points(), 0);
+        QCOMPARE(child<QLabel>(window.get(), "scoreLabel")->text(), QStringLiteral(" 0"));
+        QCOMPARE(openWindow<NameEntryWindow>(), entry);
 
-        QTest::mouseClick(entry->okButton, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(entry, "okButton"), Qt::LeftButton);
         QCOMPARE(boardScores(), (QStringList{" 100", " 10", " 8", " 6"}));
         QCOMPARE(boardNames(), (QStringList{"CLR", "A", "B", "C"}));
         QCOMPARE(folder->read(TableFile), QByteArray("100,\"CLR\",10,\"A\",8,\"B\",6,\"C\"\r\n"));
@@ -164,14 +164,14 @@ private slots:
         open("10,\"A\",8,\"B\",6,\"C\",4,\"D\"\r\n");
         play(50);
         QCOMPARE(messages().last(), QStringLiteral("第 1位です。名前を入力して下さい。"));
-        NameEntryWindow *entry = NameEntryWindow::current();
+        NameEntryWindow *entry = openWindow<NameEntryWindow>();
         QVERIFY(entry);
         folder->write(TableFile, "90,\"X\",80,\"Y\",70,\"Z\",0,\"W\"\r\n");
-        QTest::mouseClick(window->clearButton, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(window.get(), "clearButton"), Qt::LeftButton);
         QCOMPARE(boardScores(), (QStringList{" 90", " 80", " 70", " 0"}));
 
-        QTest::keyClicks(entry->nameBox, "LATE");
-        QTest::mouseClick(entry->okButton, Qt::LeftButton);
+        QTest::keyClicks(child<QPlainTextEdit>(entry, "nameBox"), "LATE");
+        QTest::mouseClick(child<QPushButton>(entry, "okButton"), Qt::LeftButton);
         QCOMPARE(boardScores(), (QStringList{" 90", " 80", " 70", " 50"}));
         QCOMPARE(boardNames(), (QStringList{"X", "Y", "Z", "LATE"}));
         QCOMPARE(folder->read(TableFile), QByteArray("90,\"X\",80,\"Y\",70,\"Z\",50,\"LATE\"\r\n"));
@@ -183,15 +183,16 @@ private slots:
         const QByteArray name(300, 'W');
         open("90,\"" + name + "\",80,\"B\",70,\"C\",60,\"D\"\r\n");
         QCOMPARE(messages(), QStringList());
-        const QLabel *shown = window->board->names[0];
+        const QLabel *shown = boardLabel("name", 0);
         QVERIFY2(shown->text().endsWith(u'…'), qPrintable(shown->text()));
         QVERIFY(QString::fromLatin1(name).startsWith(shown->text().chopped(1)));
         QVERIFY(shown->fontMetrics().horizontalAdvance(shown->text()) <=
                 shown->contentsRect().width());
 
         play(65);
-        QTest::keyClicks(NameEntryWindow::current()->nameBox, "E");
-        QTest::mouseClick(NameEntryWindow::current()->okButton, Qt::LeftButton);
+        QTest::keyClicks(child<QPlainTextEdit>(openWindow<NameEntryWindow>(), "nameBox"), "E");
+        QTest::mouseClick(child<QPushButton>(openWindow<NameEntryWindow>(), "okButton"),
+                          Qt::LeftButton);
         QCOMPARE(folder->read(TableFile), "90,\"" + name + "\",80,\"B\",70,\"C\",65,\"E\"\r\n");
         QCOMPARE(boardNames().mid(1), (QStringList{"B", "C", "E"}));
     }
@@ -211,10 +212,10 @@ private slots:
         const QByteArray file("10,\"A\",8,\"B\",6,\"C\",4,\"D\"\r\n");
         open(file);
         play(100);
-        NameEntryWindow *entry = NameEntryWindow::current();
+        NameEntryWindow *entry = openWindow<NameEntryWindow>();
         QVERIFY(entry);
-        QTest::keyClicks(entry->nameBox, "QUIT");
-        QTimer::singleShot(0, window->quitAction, &QAction::trigger);
+        QTest::keyClicks(child<QPlainTextEdit>(entry, "nameBox"), "QUIT");
+        QTimer::singleShot(0, child<QAction>(window.get(), "quitAction"), &QAction::trigger);
         QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
         QCOMPARE(QCoreApplication::exec(), 0);
         QCOMPARE(folder->read(TableFile), file);
@@ -225,11 +226,11 @@ private slots:
         // With the main window gone, OK in the name window still files and saves the entry.
         open(QByteArray());
         play(100);
-        NameEntryWindow *entry = NameEntryWindow::current();
+        NameEntryWindow *entry = openWindow<NameEntryWindow>();
         QVERIFY(entry);
         window.reset();
-        QTest::keyClicks(entry->nameBox, "LAST");
-        QTest::mouseClick(entry->okButton, Qt::LeftButton);
+        QTest::keyClicks(child<QPlainTextEdit>(entry, "nameBox"), "LAST");
+        QTest::mouseClick(child<QPushButton>(entry, "okButton"), Qt::LeftButton);
         QCOMPARE(folder->read(TableFile), QByteArray("100,\"LAST\",0,\"\",0,\"\",0,\"\"\r\n"));
     }
 
@@ -250,7 +251,7 @@ void TestHighScores::theBoardIsEmptyWhenTheMessageTellsWhy() {
     folder->write(TableFile, "90,\"A\"");
     QStringList namesWhenTold;
     setMessageHandler([&](const Message &) { namesWhenTold = boardNames(); });
-    window->reset();
+    window->game().reset();
     QCOMPARE(namesWhenTold, (QStringList{"", "", "", ""}));
 }
 
@@ -259,7 +260,7 @@ void TestHighScores::aFailedSaveSaysWhyAndTheBoardKeepsTheEntry() {
     // keeps the entry. (The folder is gone, so not even the temporary file can be made.)
     open(ShippedLike);
     play(95);
-    NameEntryWindow *form = NameEntryWindow::current();
+    NameEntryWindow *form = openWindow<NameEntryWindow>();
     QVERIFY(form);
     QDir(folder->path(".")).mkdir("gone");
     QDir::setCurrent(folder->path("gone"));
@@ -271,8 +272,8 @@ void TestHighScores::aFailedSaveSaysWhyAndTheBoardKeepsTheEntry() {
         messages() << m.text;
         namesWhenTold = boardNames();
     });
-    QTest::keyClicks(form->nameBox, "ACE");
-    QTest::mouseClick(form->okButton, Qt::LeftButton);
+    QTest::keyClicks(child<QPlainTextEdit>(form, "nameBox"), "ACE");
+    QTest::mouseClick(child<QPushButton>(form, "okButton"), Qt::LeftButton);
 
     QCOMPARE(messages().size(), 1);
     QCOMPARE(namesWhenTold, (QStringList{"ACE", "A", "B", "C"}));
@@ -290,7 +291,7 @@ void TestHighScores::theNameWindowIsLaidOutInTwips() {
     // The window and its three controls stand where the game places them, in its grey.
     open();
     play(50);
-    NameEntryWindow *form = NameEntryWindow::current();
+    NameEntryWindow *form = openWindow<NameEntryWindow>();
     QVERIFY(form);
     QCOMPARE(form->windowTitle(), QStringLiteral("最高得点登録"));
     QCOMPARE(form->size(), QSize(toPixels(4125), toPixels(1650)));
@@ -299,23 +300,25 @@ void TestHighScores::theNameWindowIsLaidOutInTwips() {
     QVERIFY(form->windowFlags() & Qt::WindowMinMaxButtonsHint);
     QVERIFY(!form->windowIcon().isNull());
     QVERIFY(!form->isModal());
-    QCOMPARE(form->nameCaption->text(), QStringLiteral("名前"));
-    QCOMPARE(form->nameCaption->geometry(), pixelRect(540, 405, 690, 330));
-    QCOMPARE(form->nameBox->geometry(), pixelRect(1620, 360, 1950, 420));
-    QCOMPARE(form->nameBox->toPlainText(), QString());
-    QCOMPARE(form->nameBox->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QCOMPARE(form->nameBox->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QCOMPARE(form->okButton->text(), QStringLiteral("ＯＫ"));
-    QCOMPARE(form->okButton->geometry(), pixelRect(1665, 1215, 1095, 330));
-    QVERIFY(!form->okButton->isDefault());
-    QVERIFY(!form->okButton->autoDefault());
-    for (QWidget *w :
-         {static_cast<QWidget *>(form->nameCaption), static_cast<QWidget *>(form->nameBox),
-          static_cast<QWidget *>(form->okButton)}) {
+    QCOMPARE(child<QLabel>(form, "nameCaption")->text(), QStringLiteral("名前"));
+    QCOMPARE(child<QLabel>(form, "nameCaption")->geometry(), pixelRect(540, 405, 690, 330));
+    QCOMPARE(child<QPlainTextEdit>(form, "nameBox")->geometry(), pixelRect(1620, 360, 1950, 420));
+    QCOMPARE(child<QPlainTextEdit>(form, "nameBox")->toPlainText(), QString());
+    QCOMPARE(child<QPlainTextEdit>(form, "nameBox")->verticalScrollBarPolicy(),
+             Qt::ScrollBarAlwaysOff);
+    QCOMPARE(child<QPlainTextEdit>(form, "nameBox")->horizontalScrollBarPolicy(),
+             Qt::ScrollBarAlwaysOff);
+    QCOMPARE(child<QPushButton>(form, "okButton")->text(), QStringLiteral("ＯＫ"));
+    QCOMPARE(child<QPushButton>(form, "okButton")->geometry(), pixelRect(1665, 1215, 1095, 330));
+    QVERIFY(!child<QPushButton>(form, "okButton")->isDefault());
+    QVERIFY(!child<QPushButton>(form, "okButton")->autoDefault());
+    for (QWidget *w : {static_cast<QWidget *>(child<QLabel>(form, "nameCaption")),
+                       static_cast<QWidget *>(child<QPlainTextEdit>(form, "nameBox")),
+                       static_cast<QWidget *>(child<QPushButton>(form, "okButton"))}) {
         QCOMPARE(w->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
         QCOMPARE(w->font().pointSizeF(), 14.25);
     }
-    QCOMPARE(form->focusWidget(), form->nameBox);
+    QCOMPARE(form->focusWidget(), child<QPlainTextEdit>(form, "nameBox"));
 }
 
 void TestHighScores::okFilesTheTypedNameAndSaves() {
@@ -324,36 +327,36 @@ void TestHighScores::okFilesTheTypedNameAndSaves() {
     open("90,\"A\",80,\"B\",80,\"C\",70,\"D\"\r\n");
     play(80);
     QCOMPARE(messages().last(), QStringLiteral("第 4位です。名前を入力して下さい。"));
-    NameEntryWindow *form = NameEntryWindow::current();
+    NameEntryWindow *form = openWindow<NameEntryWindow>();
     QVERIFY(form);
 
-    QTest::keyClicks(form->nameBox, "Ann ");
-    commitText(form->nameBox, QStringLiteral("山田ｶﾅ"));
-    QTest::mouseClick(form->okButton, Qt::LeftButton);
+    QTest::keyClicks(child<QPlainTextEdit>(form, "nameBox"), "Ann ");
+    commitText(child<QPlainTextEdit>(form, "nameBox"), QStringLiteral("山田ｶﾅ"));
+    QTest::mouseClick(child<QPushButton>(form, "okButton"), Qt::LeftButton);
 
     QCOMPARE(boardPoints(), (QList<int>{90, 80, 80, 80}));
     QCOMPARE(boardNames(), (QStringList{"A", "B", "C", QStringLiteral("Ann 山田ｶﾅ")}));
     QCOMPARE(folder->read(TableFile),
              QByteArray("90,\"A\",80,\"B\",80,\"C\",80,\"Ann \x8e\x52\x93\x63\xb6\xc5\"\r\n"));
     unload();
-    QVERIFY(!NameEntryWindow::current());
+    QVERIFY(!openWindow<NameEntryWindow>());
 }
 
 void TestHighScores::enterAddsALineBreakInsteadOfPressingOk() {
     // OK is not the default button: Enter in the name box is a line break, filed as a space.
     open();
     play(60);
-    NameEntryWindow *form = NameEntryWindow::current();
-    QTest::keyClicks(form->nameBox, "AB");
-    QTest::keyClick(form->nameBox, Qt::Key_Return);
-    QTest::keyClicks(form->nameBox, "CD");
-    QTest::keyClick(form->nameBox, Qt::Key_Enter);
+    NameEntryWindow *form = openWindow<NameEntryWindow>();
+    QTest::keyClicks(child<QPlainTextEdit>(form, "nameBox"), "AB");
+    QTest::keyClick(child<QPlainTextEdit>(form, "nameBox"), Qt::Key_Return);
+    QTest::keyClicks(child<QPlainTextEdit>(form, "nameBox"), "CD");
+    QTest::keyClick(child<QPlainTextEdit>(form, "nameBox"), Qt::Key_Enter);
     unload();
-    QCOMPARE(NameEntryWindow::current(), form);
-    QCOMPARE(form->nameBox->toPlainText(), QStringLiteral("AB\nCD\n"));
+    QCOMPARE(openWindow<NameEntryWindow>(), form);
+    QCOMPARE(child<QPlainTextEdit>(form, "nameBox")->toPlainText(), QStringLiteral("AB\nCD\n"));
     QVERIFY(!QFile::exists(folder->path(TableFile)));
 
-    QTest::mouseClick(form->okButton, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(form, "okButton"), Qt::LeftButton);
     QCOMPARE(boardNames()[0], QStringLiteral("AB CD "));
     QCOMPARE(folder->read(TableFile), QByteArray("60,\"AB CD \",0,\"\",0,\"\",0,\"\"\r\n"));
 }
@@ -362,24 +365,24 @@ void TestHighScores::tabMovesToOkInsteadOfTyping() {
     // Focus cycles between the name box and OK; Tab types nothing.
     open();
     play(60);
-    NameEntryWindow *form = NameEntryWindow::current();
+    NameEntryWindow *form = openWindow<NameEntryWindow>();
     form->activateWindow();
-    form->nameBox->setFocus();
-    QTest::keyClicks(form->nameBox, "A");
-    QTest::keyClick(form->nameBox, Qt::Key_Tab);
-    QCOMPARE(form->nameBox->toPlainText(), QStringLiteral("A"));
-    QCOMPARE(form->focusWidget(), form->okButton);
+    child<QPlainTextEdit>(form, "nameBox")->setFocus();
+    QTest::keyClicks(child<QPlainTextEdit>(form, "nameBox"), "A");
+    QTest::keyClick(child<QPlainTextEdit>(form, "nameBox"), Qt::Key_Tab);
+    QCOMPARE(child<QPlainTextEdit>(form, "nameBox")->toPlainText(), QStringLiteral("A"));
+    QCOMPARE(form->focusWidget(), child<QPushButton>(form, "okButton"));
 }
 
 void TestHighScores::closingByTheFrameFilesNothing() {
     // Closing the window by its frame unloads it; the table and the file stay as they were.
     open(ShippedLike);
     play(99);
-    NameEntryWindow *form = NameEntryWindow::current();
-    QTest::keyClicks(form->nameBox, "NOBODY");
+    NameEntryWindow *form = openWindow<NameEntryWindow>();
+    QTest::keyClicks(child<QPlainTextEdit>(form, "nameBox"), "NOBODY");
     QVERIFY(form->close());
     unload();
-    QVERIFY(!NameEntryWindow::current());
+    QVERIFY(!openWindow<NameEntryWindow>());
     QCOMPARE(boardPoints(), (QList<int>{90, 80, 70, 60}));
     QCOMPARE(boardNames(), (QStringList{"A", "B", "C", "D"}));
     QCOMPARE(folder->read(TableFile), ShippedLike);
@@ -389,14 +392,15 @@ void TestHighScores::eachShowingAfterAnUnloadStartsAfresh() {
     // After an unload the next qualifying game gets a new, empty window.
     open();
     play(50);
-    QPointer<NameEntryWindow> first = NameEntryWindow::current();
-    QTest::keyClicks(first->nameBox, "OLD");
+    QPointer<NameEntryWindow> first = openWindow<NameEntryWindow>();
+    QTest::keyClicks(child<QPlainTextEdit>(first, "nameBox"), "OLD");
     first->close();
     unload();
     QVERIFY(!first);
     play(50);
-    QVERIFY(NameEntryWindow::current());
-    QCOMPARE(NameEntryWindow::current()->nameBox->toPlainText(), QString());
+    QVERIFY(openWindow<NameEntryWindow>());
+    QCOMPARE(child<QPlainTextEdit>(openWindow<NameEntryWindow>(), "nameBox")->toPlainText(),
+             QString());
 }
 
 void TestHighScores::aSecondQualifyingGameBringsTheSameWindowForward() {
@@ -404,16 +408,16 @@ void TestHighScores::aSecondQualifyingGameBringsTheSameWindowForward() {
     // what was typed; OK files the newer game at its place.
     open(ShippedLike);
     play(95);
-    NameEntryWindow *form = NameEntryWindow::current();
-    QTest::keyClicks(form->nameBox, "KEEP");
+    NameEntryWindow *form = openWindow<NameEntryWindow>();
+    QTest::keyClicks(child<QPlainTextEdit>(form, "nameBox"), "KEEP");
     play(65);
-    QCOMPARE(NameEntryWindow::current(), form);
+    QCOMPARE(openWindow<NameEntryWindow>(), form);
     QCOMPARE(messages(), (QStringList{QStringLiteral("得点は 95てんです。"),
                                       QStringLiteral("第 1位です。名前を入力して下さい。"),
                                       QStringLiteral("得点は 65てんです。"),
                                       QStringLiteral("第 4位です。名前を入力して下さい。")}));
-    QCOMPARE(form->nameBox->toPlainText(), QStringLiteral("KEEP"));
-    QTest::mouseClick(form->okButton, Qt::LeftButton);
+    QCOMPARE(child<QPlainTextEdit>(form, "nameBox")->toPlainText(), QStringLiteral("KEEP"));
+    QTest::mouseClick(child<QPushButton>(form, "okButton"), Qt::LeftButton);
     QCOMPARE(boardPoints(), (QList<int>{90, 80, 70, 65}));
     QCOMPARE(boardNames()[3], QStringLiteral("KEEP"));
 }

@@ -1,12 +1,13 @@
+#include "gui/controls.h"
 #include "gui/mainwindow.h"
 #include "gui/messagebox.h"
-#include "gui/sound.h"
 #include "gui/titlescreen.h"
-
 #include "logic/highscoretable.h"
+#include "logic/steadytimer.h"
 
 #include "playfolder.h"
-#include "scriptedrandom.h"
+#include "seams.h"
+#include "windows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,10 +18,7 @@
 
 namespace {
 MainWindow *mainWindow() {
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *window = qobject_cast<MainWindow *>(widget))
-            return window;
-    return nullptr;
+    return openWindow<MainWindow>();
 }
 } // namespace
 
@@ -36,9 +34,14 @@ private slots:
     void theMainWindowOpensAboutTwoSecondsAfterOk();
 
 private:
+    template <class T = QWidget> T *control(const char *name) const {
+        return child<T>(form.data(), QLatin1String(name));
+    }
+
     std::unique_ptr<PlayFolder> folder;
     HighScoreTable table;
     ScriptedRandom random;
+    RecordedSounds sounds;
     QPointer<TitleScreen> form;
 };
 
@@ -46,7 +49,8 @@ void TestTitleScreen::init() {
     folder = std::make_unique<PlayFolder>(
         QStringList{QStringLiteral("hyo.txt"), QStringLiteral("bakyun.wav")});
     setMessageHandler([](const Message &) {});
-    form = new TitleScreen(table, random);
+    sounds.played.clear();
+    form = new TitleScreen(table, random, sounds);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
 }
@@ -64,23 +68,23 @@ void TestTitleScreen::theTitleScreenOpensWithTheNormalPortrait() {
     QCOMPARE(form->palette().color(QPalette::Window), QColor(0, 255, 0));
     QCOMPARE(form->size(), QSize(419, 190));
     QVERIFY(!form->windowIcon().isNull());
-    QVERIFY(form->portrait->isVisible());
-    QVERIFY(form->negative->isHidden());
-    QVERIFY(form->bulletHole->isHidden());
-    QVERIFY(!form->handOverTimer->isEnabled());
-    QCOMPARE(form->handOverTimer->interval(), 1000);
-    QCOMPARE(QApplication::focusWidget(), form->okButton);
-    QCOMPARE(form->title->text(), QStringLiteral("ガルトラン"));
-    QCOMPARE(form->version->text(), QStringLiteral("Ver 1.2"));
+    QVERIFY(control("portrait")->isVisible());
+    QVERIFY(control("negative")->isHidden());
+    QVERIFY(control("bulletHole")->isHidden());
+    QVERIFY(!control<SteadyTimer>("handOverTimer")->isEnabled());
+    QCOMPARE(control<SteadyTimer>("handOverTimer")->interval(), 1000);
+    QCOMPARE(QApplication::focusWidget(), control("okButton"));
+    QCOMPARE(control<QLabel>("title")->text(), QStringLiteral("ガルトラン"));
+    QCOMPARE(control<QLabel>("version")->text(), QStringLiteral("Ver 1.2"));
 }
 
 void TestTitleScreen::okFiresTheShotAndTheSecondTickHandsOver() {
-    QTest::mouseClick(form->okButton, Qt::LeftButton);
-    QCOMPARE(lastSoundRequested(), QStringLiteral("bakyun.wav"));
-    QVERIFY(form->negative->isVisible());
-    QVERIFY(form->portrait->isHidden());
-    QVERIFY(form->bulletHole->isVisible());
-    QVERIFY(form->handOverTimer->isEnabled());
+    QTest::mouseClick(control("okButton"), Qt::LeftButton);
+    QCOMPARE(sounds.played, QStringList{QStringLiteral("bakyun.wav")});
+    QVERIFY(control("negative")->isVisible());
+    QVERIFY(control("portrait")->isHidden());
+    QVERIFY(control("bulletHole")->isVisible());
+    QVERIFY(control<SteadyTimer>("handOverTimer")->isEnabled());
 
     form->handOverTick();
     QVERIFY(mainWindow() == nullptr);
@@ -90,18 +94,17 @@ void TestTitleScreen::okFiresTheShotAndTheSecondTickHandsOver() {
     QVERIFY(mainWindow() != nullptr);
     QVERIFY(mainWindow()->isVisible());
     QVERIFY(form->isHidden());
-    QVERIFY(!form->handOverTimer->isEnabled());
+    QVERIFY(!control<SteadyTimer>("handOverTimer")->isEnabled());
     QTRY_VERIFY(form.isNull()); // unloaded for good
 }
 
 void TestTitleScreen::aSecondOkOnlyReplaysTheSound() {
-    QTest::mouseClick(form->okButton, Qt::LeftButton);
+    QTest::mouseClick(control("okButton"), Qt::LeftButton);
     form->handOverTick();
-    playSound(QStringLiteral("other.wav"));
-    QTest::mouseClick(form->okButton, Qt::LeftButton);
-    QCOMPARE(lastSoundRequested(), QStringLiteral("bakyun.wav"));
+    QTest::mouseClick(control("okButton"), Qt::LeftButton);
+    QCOMPARE(sounds.played, QStringList(2, QStringLiteral("bakyun.wav")));
     QCOMPARE(form->ticks(), 1);
-    QVERIFY(form->negative->isVisible() && form->bulletHole->isVisible());
+    QVERIFY(control("negative")->isVisible() && control("bulletHole")->isVisible());
     QVERIFY(mainWindow() == nullptr);
     form->handOverTick();
     QVERIFY(mainWindow() != nullptr);
@@ -110,7 +113,7 @@ void TestTitleScreen::aSecondOkOnlyReplaysTheSound() {
 void TestTitleScreen::theMainWindowOpensAboutTwoSecondsAfterOk() {
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(form->okButton, Qt::LeftButton);
+    QTest::mouseClick(control("okButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(mainWindow() != nullptr, 5000);
     QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
     QTRY_VERIFY(form.isNull());

@@ -45,13 +45,6 @@ QStringList namesOf(const HighScoreTable &table) {
     return names;
 }
 
-QList<Integer> shownPointsOf(const HighScoreTable &table) {
-    QList<Integer> shown;
-    for (int i = 0; i < HighScoreTable::Places; ++i)
-        shown << table.points(i);
-    return shown;
-}
-
 const QByteArray ShippedLike = "90,\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n";
 } // namespace
 
@@ -64,7 +57,6 @@ private slots:
 
     void aScoreFindsItsPlaceBelowEveryEqualOne_data();
     void aScoreFindsItsPlaceBelowEveryEqualOne();
-    void theFourthOfTheTableDecidesAndTheShownScoresPlace();
     void insertPutsTheEntryAtItsSlotAndDropsTheFourth_data();
     void insertPutsTheEntryAtItsSlotAndDropsTheFourth();
 
@@ -102,11 +94,9 @@ private slots:
     void everyTwinIsHeldByShiftJis();
 
 private:
-    // The slot a game of these points takes, or -1 if it does not enter: the table's fourth
-    // place decides whether, the scores shown where.
+    // The slot a game of these points takes, or -1 if it does not enter.
     int placeOf(int points) const {
-        return table.enters(Integer(points)) ? placeAmong(Integer(points), shownPointsOf(table))
-                                             : -1;
+        return table.enters(Integer(points)) ? table.placeFor(Integer(points)) : -1;
     }
 };
 
@@ -140,14 +130,6 @@ void TestHighScoreTable::aScoreFindsItsPlaceBelowEveryEqualOne() {
     QFETCH(int, place);
     setTable(this->table, table);
     QCOMPARE(placeOf(points), place);
-}
-
-void TestHighScoreTable::theFourthOfTheTableDecidesAndTheShownScoresPlace() {
-    // Whether a score enters is the table's fourth place; where it goes, the scores shown.
-    setTable(table, {99, 99, 99, 60});
-    QVERIFY(table.enters(75));
-    QCOMPARE(int(placeAmong(75, {90, 80, 70, 60})), 2);
-    QVERIFY(!table.enters(60));
 }
 
 void TestHighScoreTable::insertPutsTheEntryAtItsSlotAndDropsTheFourth_data() {
@@ -809,12 +791,13 @@ void TestHighScoreTable::saveWritesTheExactBytes() {
 }
 
 void TestHighScoreTable::nameBytesSurviveALoadAndASave() {
-    // Every name read from the file goes back byte for byte, wherever it moves: kanji,
-    // half-width kana, commas, and even bytes that are no Shift-JIS.
+    // Every name read from the file goes back byte for byte, wherever it moves: bytes that are
+    // no Shift-JIS, half-width kana, commas and kanji. The entry pushes out only the fourth.
     PlayFolder folder;
     // The third is longer than a name typed in the game may be.
-    const QByteArray names[4] = {"\x8e\x52\x93\x63\x91\xbe\x98\x59", "\xb6\xde\xd9\xc4\xd7\xdd",
-                                 "a,b, c" + QByteArray(300, '-'), "\xff\x80\x82"};
+    const QByteArray names[4] = {"\xff\x80\x82", "\xb6\xde\xd9\xc4\xd7\xdd",
+                                 "a,b, c" + QByteArray(300, '-'),
+                                 "\x8e\x52\x93\x63\x91\xbe\x98\x59"};
     folder.write(TableFile, "90,\"" + names[0] + "\",80,\"" + names[1] + "\",70,\"" + names[2] +
                                 "\",60,\"" + names[3] + "\"\r\n");
     QCOMPARE(table.load(), QString());
@@ -826,7 +809,7 @@ void TestHighScoreTable::nameBytesSurviveALoadAndASave() {
     table.insert(QStringLiteral("Y"), 99, 0);
     table.insert(QStringLiteral("Z"), 98, 1);
     table.load(); // the saved file, not the unsaved entries
-    QCOMPARE(namesOf(table)[1], QStringLiteral("山田太郎"));
+    QCOMPARE(namesOf(table)[1], QString(3, QChar::ReplacementCharacter));
     QCOMPARE(namesOf(table)[2], QStringLiteral("ｶﾞﾙﾄﾗﾝ"));
 }
 
