@@ -23,6 +23,9 @@ public:
     void setEnabled(bool enabled);
     int interval() const { return interval_; }
     void setInterval(int milliseconds);
+    // When the tick being handled was due, or else the next one is, in nanoseconds of the
+    // monotonic clock: the grid the ticks keep.
+    qint64 dueAt() const { return due_; }
 
 signals:
     void timeout();

@@ -1,8 +1,10 @@
 #include "logic/steadytimer.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 class TestSteadyTimer : public QObject {
@@ -10,6 +12,7 @@ class TestSteadyTimer : public QObject {
 private slots:
     void aTimerWithoutIntervalOrDisabledStaysSilent();
     void aHandlerThatSwitchesItsTimerOffAndOnKeepsItTicking();
+    void aSlowHandlerDoesNotPushBackTheTicksAfterIt();
     void aTimerItsHandlerSwitchedOffStaysSilentInTheHandlersMessageBox();
 };
 
@@ -44,6 +47,34 @@ void TestSteadyTimer::aHandlerThatSwitchesItsTimerOffAndOnKeepsItTicking() {
     QVERIFY(!timer.isEnabled());
     QTest::qWait(60);
     QCOMPARE(ticks, 3);
+}
+
+void TestSteadyTimer::aSlowHandlerDoesNotPushBackTheTicksAfterIt() {
+    // A handler that takes a while before it switches its timer off and on again: the next
+    // tick is due one interval after this one was, not after the handler is done. Only a
+    // handler that ends a whole interval late starts the timer afresh.
+    constexpr qint64 IntervalNs = 50'000'000;
+    QObject owner;
+    SteadyTimer timer(&owner, 50);
+    QList<qint64> due, done;
+    connect(&timer, &SteadyTimer::timeout, [&] {
+        due << timer.dueAt();
+        QThread::msleep(10);
+        timer.setEnabled(false);
+        if (due.size() < 8)
+            timer.setEnabled(true);
+        done << QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
+    });
+    timer.setEnabled(true);
+    QTRY_COMPARE_WITH_TIMEOUT(due.size(), 8, 10000);
+    int onTime = 0;
+    for (int i = 0; i + 1 < due.size(); ++i) {
+        if (done[i] >= due[i] + IntervalNs)
+            continue;
+        ++onTime;
+        QCOMPARE(due[i + 1] - due[i], IntervalNs);
+    }
+    QVERIFY(onTime > 0);
 }
 
 void TestSteadyTimer::aTimerItsHandlerSwitchedOffStaysSilentInTheHandlersMessageBox() {
