@@ -36,15 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // A table no file gives, to see that a failed read leaves it alone.
     HighScoreTable table;
-    QString reason;
-    if (!table.read("-1000,\"before\",-1001,\"before\",-1002,\"before\",-1003,\"before\"", &reason))
-        fail("the table before does not read:", reason);
+    const Result first =
+        table.read("-1000,\"before\",-1001,\"before\",-1002,\"before\",-1003,\"before\"");
+    if (!first.isDone())
+        fail("the table before does not read:", first.reason());
     const Table before = shown(table);
-    if (!table.read(bytes, &reason)) {
-        if (reason.isEmpty())
+    if (const Result read = table.read(bytes); !read.isDone()) {
+        if (read.reason().isEmpty())
             fail("bytes that hold no table gave no reason");
         if (shown(table) != before)
-            fail("a failed read changed the table:", reason);
+            fail("a failed read changed the table:", read.reason());
         return 0;
     }
 
@@ -56,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fail("saving changed what the board shows");
 
     HighScoreTable again;
-    if (!again.read(line, &reason))
-        fail("the saved line does not load:", reason);
+    if (const Result readBack = again.read(line); !readBack.isDone())
+        fail("the saved line does not load:", readBack.reason());
     if (shown(again) != read)
         fail("the saved line loads to another table:",
              QString::fromLatin1(line.toPercentEncoding()));

@@ -4,7 +4,6 @@
 #include "gui/fonts.h"
 #include "gui/messagebox.h"
 #include "gui/twips.h"
-#include "logic/runtimeerror.h"
 #include "logic/textfile.h"
 
 #include <QFileInfo>
@@ -72,13 +71,11 @@ void HelpWindow::comeForward() {
 }
 
 bool HelpWindow::load() {
-    try {
-        InputFile file(HelpFile, MaxHelpBytes);
-        // The box takes each CR LF of the file as one line break.
-        textBox_->setPlainText(readCharacters(file));
-    } catch (const RuntimeError &error) {
+    InputFile file;
+    const Result opened = file.open(HelpFile, MaxHelpBytes);
+    if (!opened.isDone()) {
         const QString why =
-            error.code() == RuntimeError::OutOfMemory
+            opened.kind() == Result::Kind::TooLarge
                 ? QStringLiteral("ファイルが大きすぎて表示できません（%1 バイトまでです）。")
                       .arg(MaxHelpBytes)
                 : whyUnreadable();
@@ -86,5 +83,7 @@ bool HelpWindow::load() {
                  .arg(HelpFile, why));
         return false;
     }
+    // The box takes each CR LF of the file as one line break.
+    textBox_->setPlainText(readCharacters(file));
     return true;
 }

@@ -52,6 +52,12 @@ int main(int argc, char *argv[]) {
         prepareMessageBoxes();
         table.removeStaleTemporaryFiles();
     });
+    QObject::connect(&table, &HighScoreTable::saveFailed, &app,
+                     [](const QString &message) { tell(message); });
     title->show();
-    return app.exec();
+    const int status = app.exec();
+    // A last try for entries that could not be saved yet; a score is lost only with a word.
+    if (const Result saved = table.saveUnsaved(); !saved.isDone())
+        tell(saved.reason());
+    return status;
 }

@@ -118,7 +118,9 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, SoundOutput 
 
     const std::pair<TwipsControl *, Target> surfaces[] = {
         {gunman_, Target::Gunman}, {civilian_, Target::Civilian}, {range_, Target::Range}};
-    for (const auto &[control, target] : surfaces) {
+    for (const auto &surface : surfaces) {
+        TwipsControl *control = surface.first;
+        const Target target = surface.second;
         connect(control, &TwipsControl::clicked, game_, [this, target] { game_->shoot(target); });
         connect(control, &TwipsControl::mouseMoved, game_,
                 [this, target](float x, float y) { game_->aim(target, x, y); });

@@ -67,8 +67,8 @@ void NameEntryWindow::offer(Integer points) {
 void NameEntryWindow::file() {
     // The board redraws as the table changes, before the save is tried. The place announced was
     // found on the board; another game may have filed entries since.
-    QString failure;
-    if (!table_.enter(nameBox_->toPlainText(), entryPoints_, &failure))
-        tell(failure);
+    if (const Result entered = table_.enter(nameBox_->toPlainText(), entryPoints_);
+        !entered.isDone())
+        tell(entered.reason());
     close();
 }

@@ -1,6 +1,6 @@
 #include "gui/sound.h"
 
-#include "logic/fields.h"
+#include "logic/files.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -103,8 +103,7 @@ private:
             return known.id;
         // Opened without waiting, so that a pipe of that name never holds the player up.
         QByteArray bytes;
-        QString reason;
-        if (readFilePrefix(path, MaxSoundBytes + 1, &bytes, &reason) != ReadResult::Ok ||
+        if (!readFilePrefix(path, MaxSoundBytes + 1, &bytes).isDone() ||
             bytes.size() > MaxSoundBytes || claimedSoundBytes(bytes) > MaxSoundBytes)
             return {};
         known = {info.size(), modified,

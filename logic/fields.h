@@ -64,28 +64,3 @@ private:
     QByteArray line_;
     bool first_ = true;
 };
-
-// What a read found where the file should be.
-enum class ReadResult { Ok, Missing, NotAFile, Failed };
-
-// Reads at most maxBytes from the start of a file named relative to the current directory. It
-// is opened without waiting, so that a pipe never holds the game up, and read only if the
-// descriptor opened is a regular file (a symbolic link to one is followed); anything else is
-// NotAFile. The reason, in the player's words, for anything but Ok and Missing.
-ReadResult readFilePrefix(const QString &name, qsizetype maxBytes, QByteArray *bytes,
-                          QString *reason);
-
-enum class SaveResult { Saved, NotKept, Failed };
-
-// Replaces a file with the bytes through a temporary file beside it, renamed over it only once
-// every write and the flush to the disk succeeded; the folder is synced after the rename. A
-// symbolic link keeps pointing to the file it names, which is the one replaced. Where the
-// folder allows no new file but the file may be written, it is rewritten in place, with its
-// room reserved first. With a backup name, the old file is kept under it (a hard link, or a
-// rename where the file system has none) before the new one takes its place; NotKept if it
-// cannot be. On failure the old file is whole, no temporary file is left, and *reason says why.
-SaveResult replaceFile(const QString &name, const QByteArray &bytes, const QString &backup,
-                       QString *reason);
-
-// Removes the temporary files that replaceFile leaves for the name when it is killed half-way.
-void removeStaleTemporaryFiles(const QString &name);

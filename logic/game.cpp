@@ -54,9 +54,8 @@ void Game::reset() {
     gunmanPopUp_ = toInteger(gunmanPopUp_ + 1);
     emit figureMoved(Figure::Gunman, gunmanPlace_);
     // The board shows what was read, an empty table for a damaged file, before the message.
-    const QString failure = table_.load();
-    if (!failure.isEmpty())
-        emit tableUnreadable(failure);
+    if (const Result loaded = table_.load(); !loaded.isDone())
+        emit tableUnreadable(loaded.reason());
 }
 
 void Game::start() {

@@ -1,27 +1,23 @@
 #include "logic/highscoretable.h"
 
 #include "logic/fields.h"
+#include "logic/files.h"
 #include "logic/textfile.h"
 
-#include <QLockFile>
+#include <algorithm>
 #include <utility>
 
-namespace {
-// Enough for any table the game writes; a larger file is read only this far.
-constexpr qsizetype ReadWindow = 1 << 20;
-
-// A save takes milliseconds: a lock this old was left by a game that was killed, even on
-// another machine sharing the folder, whose processes cannot be looked up.
-constexpr int StaleLockMs = 10000;
-// Longer than a lock stays fresh, so that a stale one never stops a save.
-constexpr int LockWaitMs = 12000;
-
-struct Table {
+// The table as a file holds it.
+struct TableInFile {
     Integer scores[4] = {};
     QByteArray names[4];
     // The file holds more than the table (a fifth place, notes), which a save would drop.
     bool holdsMore = false;
 };
+
+namespace {
+// Enough for any table the game writes; a larger file is read only this far.
+constexpr qsizetype ReadWindow = 1 << 20;
 
 // Characters that code page 932 lacks but holds a twin of, as Japanese input methods type
 // them.
@@ -62,8 +58,13 @@ QString shown(const QByteArray &field) {
     return text;
 }
 
-// Reads the eight fields; false with the reason for a file that holds no table.
-bool readTable(const QByteArray &bytes, Table *table, QString *reason) {
+// Reads the eight fields; false with the reason for a file that holds no table. A file that an
+// editor saved as UTF-8 with its byte order mark is read as UTF-8, each name taken into
+// Shift-JIS as if typed, so that the next save writes the table as always.
+bool readTable(QByteArray bytes, TableInFile *table, QString *reason) {
+    const bool utf8 = bytes.startsWith("\xEF\xBB\xBF");
+    if (utf8)
+        bytes.remove(0, 3);
     FieldReader reader(bytes);
     for (int i = 0; i < 4; ++i) {
         QByteArray field;
@@ -105,18 +106,10 @@ bool readTable(const QByteArray &bytes, Table *table, QString *reason) {
         return false;
     }
     table->holdsMore = reader.holdsMore() || bytes.size() >= ReadWindow;
+    if (utf8)
+        for (QByteArray &name : table->names)
+            name = toShiftJis(fileableName(QString::fromUtf8(name)));
     return true;
-}
-
-// Where a new score goes among scores, slot 0 first: below every equal one, above the first
-// smaller one; 4 below them all.
-Integer placeAmong(Integer points, const QList<Integer> &shown) {
-    // Only a smaller score stops the search, so a tie goes below.
-    int i = 0;
-    for (; i < shown.size(); ++i)
-        if (shown[i] < points)
-            break;
-    return toInteger(i);
 }
 
 QString loadFailed(const QString &reason) {
@@ -126,171 +119,257 @@ QString loadFailed(const QString &reason) {
         .arg(TableFile, reason, BackupFile);
 }
 
-QString saveFailed(const QString &reason) {
-    return QStringLiteral("得点表をファイル「%1」に保存できませんでした（%2）。\n"
-                          "得点表は画面のまま続けます。")
-        .arg(TableFile, reason);
+// What the player is told of entries kept on the board while they could not be saved.
+const QString KeptOnTheBoard =
+    QStringLiteral("得点は画面の得点表に残し、次に得点を登録するとき、クリアのとき、"
+                   "ゲームを終えるときに保存し直します。");
+
+QString saveFailedMessage(const QString &reason) {
+    return QStringLiteral("得点表をファイル「%1」に保存できませんでした（%2）。\n")
+               .arg(TableFile, reason) +
+           KeptOnTheBoard;
 }
 
-QString notKept(const QString &reason) {
-    return QStringLiteral("読めないファイル「%1」を「%2」として残せなかったので、"
-                          "得点表を保存しませんでした（%3）。\n"
-                          "得点表は画面のまま続けます。")
-        .arg(TableFile, BackupFile, reason);
+QString notKeptMessage(const QString &reason) {
+    return QStringLiteral("読めないファイル「%1」をバックアップとして残せなかったので、"
+                          "得点表を保存しませんでした（%2）。\n")
+               .arg(TableFile, reason) +
+           KeptOnTheBoard;
+}
+
+const QString Waits = QStringLiteral("ほかのゲームが得点表を保存しています。終わりしだい、"
+                                     "この得点を保存します。");
+
+QString outranked(const QStringList &entries) {
+    return QStringLiteral("得点表のファイル「%1」がほかで書き換えられていて、次の得点は四位までに"
+                          "入りませんでした: %2")
+        .arg(TableFile, entries.join(QStringLiteral("、")));
 }
 } // namespace
 
-void HighScoreTable::setName(int slot, const QString &name) {
-    names_[slot] = name;
-    filed_[slot] = toShiftJis(name);
+HighScoreTable::HighScoreTable(QObject *parent) : QObject(parent) {
+    retry_.setSingleShot(true);
+    retry_.setInterval(RetryMs);
+    connect(&retry_, &QTimer::timeout, this, &HighScoreTable::retry);
 }
 
-void HighScoreTable::empty() {
-    for (int i = 0; i < Places; ++i) {
-        points_[i] = 0;
-        setName(i, QString());
-    }
+HighScoreTable::Place HighScoreTable::typed(const QString &name, Integer points) {
+    const QString filed = fileableName(name);
+    return {points, filed, toShiftJis(filed)};
+}
+
+HighScoreTable::Place HighScoreTable::fromFile(Integer points, const QByteArray &filed) {
+    // A hand-written name that the one line cannot hold as it is, is filed as if typed, so the
+    // board shows what the next save writes.
+    if (writable(filed))
+        return {points, fromShiftJis(filed), filed};
+    return typed(fromShiftJis(filed), points);
+}
+
+void HighScoreTable::setBase(const TableInFile *table) {
+    for (int i = 0; i < Places; ++i)
+        base_[i] = table ? fromFile(table->scores[i], table->names[i]) : Place();
 }
 
 void HighScoreTable::clear() {
-    empty();
-    emit changed();
+    setBase(nullptr);
+    unsaved_.clear();
+    show();
 }
 
-void HighScoreTable::setPlace(int slot, Integer points, const QByteArray &filed) {
-    points_[slot] = points;
-    // A hand-written name that the one line cannot hold as it is, is filed as if typed, so the
-    // board shows what the next save writes.
-    if (writable(filed)) {
-        names_[slot] = fromShiftJis(filed);
-        filed_[slot] = filed;
-    } else {
-        setName(slot, fileableName(fromShiftJis(filed)));
-    }
-}
-
-QList<Integer> HighScoreTable::scores() const {
-    return QList<Integer>(std::begin(points_), std::end(points_));
-}
-
-bool HighScoreTable::read(const QByteArray &bytes, QString *reason) {
-    Table table;
-    if (!readTable(bytes, &table, reason))
-        return false;
-    for (int i = 0; i < Places; ++i)
-        setPlace(i, table.scores[i], table.names[i]);
-    emit changed();
-    return true;
-}
-
-QString HighScoreTable::load() {
-    QByteArray bytes;
+Result HighScoreTable::read(const QByteArray &bytes) {
+    TableInFile table;
     QString reason;
-    QString failure;
-    switch (readFilePrefix(TableFile, ReadWindow, &bytes, &reason)) {
-    case ReadResult::Missing:
-        empty(); // the first save creates the file
-        break;
-    case ReadResult::NotAFile:
-    case ReadResult::Failed:
-        empty();
-        failure = loadFailed(QStringLiteral("ファイルを開けません（%1）。").arg(reason));
-        break;
-    case ReadResult::Ok:
-        if (read(bytes, &reason))
-            return {};
-        empty();
-        failure = loadFailed(reason);
-        break;
+    if (!readTable(bytes, &table, &reason))
+        return Result::failed(Result::Kind::Failed, reason);
+    setBase(&table);
+    show();
+    return {};
+}
+
+Result HighScoreTable::load() {
+    QByteArray bytes;
+    Result read = readFilePrefix(TableFile, ReadWindow, &bytes);
+    TableInFile table;
+    QString reason;
+    if (read.kind() == Result::Kind::Missing) {
+        setBase(nullptr); // the first save creates the file
+        read = {};
+    } else if (!read.isDone()) {
+        setBase(nullptr);
+        read = Result::failed(
+            read.kind(),
+            loadFailed(QStringLiteral("ファイルを開けません（%1）。").arg(read.reason())));
+    } else if (readTable(bytes, &table, &reason)) {
+        setBase(&table);
+    } else {
+        setBase(nullptr);
+        read = Result::failed(Result::Kind::Failed, loadFailed(reason));
     }
-    // The board shows the empty table before the message tells why.
-    emit changed();
-    return failure;
+    // The board shows the table, the empty one of a damaged file too, before a message says
+    // why; entries of this game not saved yet stay on it, and are tried again.
+    show();
+    if (!unsaved_.isEmpty())
+        retry();
+    return read;
+}
+
+bool HighScoreTable::enters(Integer points) const {
+    return enters(shown_, points);
+}
+
+bool HighScoreTable::enters(const Place (&table)[Places], Integer points) {
+    return std::any_of(std::begin(table), std::end(table),
+                       [points](const Place &place) { return place.points < points; });
+}
+
+Integer HighScoreTable::placeFor(Integer points) const {
+    // Among the scores in descending order, below every equal one.
+    return toInteger(
+        std::count_if(std::begin(shown_), std::end(shown_),
+                      [points](const Place &place) { return place.points >= points; }));
 }
 
 void HighScoreTable::insert(const QString &name, Integer points, Integer slot) {
     if (slot < 0 || slot >= Places)
         return;
     // From the bottom up, so that no place is overwritten before it moved down.
-    for (int k = Places - 1; k > slot; --k) {
-        points_[k] = points_[k - 1];
-        names_[k] = names_[k - 1];
-        filed_[k] = filed_[k - 1];
-    }
-    points_[slot] = points;
-    setName(slot, fileableName(name));
-    emit changed();
+    for (int k = Places - 1; k > slot; --k)
+        base_[k] = base_[k - 1];
+    base_[slot] = typed(name, points);
+    show();
 }
 
-Integer HighScoreTable::placeFor(Integer points) const {
-    return placeAmong(points, scores());
+QStringList HighScoreTable::show() {
+    std::copy(std::begin(base_), std::end(base_), shown_);
+    QStringList outranked;
+    for (const Place &entry : std::as_const(unsaved_)) {
+        if (!enters(shown_, entry.points)) {
+            outranked << describe(entry);
+            continue;
+        }
+        // In order of score first, whatever order the file held them in, so that the lowest
+        // score is the one that leaves.
+        std::stable_sort(std::begin(shown_), std::end(shown_),
+                         [](const Place &a, const Place &b) { return a.points > b.points; });
+        const int slot = placeFor(entry.points);
+        std::move_backward(shown_ + slot, shown_ + Places - 1, shown_ + Places);
+        shown_[slot] = entry;
+    }
+    emit changed();
+    return outranked;
 }
 
 QByteArray HighScoreTable::line() const {
     FieldWriter writer;
-    for (int i = 0; i < Places; ++i) {
-        writer.writeInteger(points_[i]);
-        writer.writeText(filed_[i]);
+    for (const Place &place : shown_) {
+        writer.writeInteger(place.points);
+        writer.writeText(place.filed);
     }
     return writer.line();
 }
 
-bool HighScoreTable::enter(const QString &name, Integer points, QString *failure) {
-    QLockFile lock(LockFile);
-    lock.setStaleLockTime(StaleLockMs);
-    // A lock that cannot be made at all (a full disk, a folder that may not be written) cannot
-    // be made by another game either: the save goes on and says what fails.
-    if (!lock.tryLock(LockWaitMs) && lock.error() == QLockFile::LockFailedError) {
-        insert(name, points, placeAmong(points, scores()));
-        *failure = saveFailed(QStringLiteral("ほかのゲームが得点表を保存しています"));
-        return false;
+Result HighScoreTable::enter(const QString &name, Integer points) {
+    // The place announced was found on the board; another game may have filed entries since,
+    // which a Clear brought onto it.
+    const Place entry = typed(name, points);
+    if (!enters(entry.points)) {
+        const Result why = Result::failed(Result::Kind::Outranked, outranked({describe(entry)}));
+        told_ = why.reason();
+        return why;
     }
+    // On the board at once, saved or not.
+    unsaved_ << entry;
+    show();
+    const Result saved = save();
+    if (saved.kind() == Result::Kind::Busy) {
+        told_ = Waits;
+        return Result::failed(Result::Kind::Busy, Waits);
+    }
+    if (!saved.isDone())
+        told_ = saved.reason();
+    return saved;
+}
 
-    // Another game in the folder may have filed entries since this table was read: the entry
-    // goes where its score belongs in the table as the file holds it now.
+Result HighScoreTable::save() {
+    if (unsaved_.isEmpty())
+        return {};
+    retry_.stop();
+    const FolderLock lock(TableFile);
+    if (lock.result().kind() == Result::Kind::Busy) {
+        // Another game saves now, or was stopped while it saved: try again shortly, never wait.
+        retry_.start();
+        return lock.result();
+    }
+    if (!lock.result().isDone())
+        return Result::failed(Result::Kind::Failed, saveFailedMessage(lock.result().reason()));
+
+    // Under the lock, the table as the file holds it now: another game in the folder may have
+    // filed entries since this one was read. Without a table there, the board's is saved.
     QByteArray bytes;
     QString reason;
-    Table table;
-    const ReadResult found = readFilePrefix(TableFile, ReadWindow, &bytes, &reason);
-    const bool holdsTable = found == ReadResult::Ok && readTable(bytes, &table, &reason);
+    TableInFile table;
+    const Result found = readFilePrefix(TableFile, ReadWindow, &bytes);
+    const bool holdsTable = found.isDone() && readTable(bytes, &table, &reason);
     if (holdsTable)
-        for (int i = 0; i < Places; ++i)
-            setPlace(i, table.scores[i], table.names[i]);
-    const Integer slot = placeAmong(points, scores());
-    if (slot >= Places) {
-        emit changed();
-        *failure = QStringLiteral("得点表のファイル「%1」がほかで書き換えられていて、"
-                                  "この得点は四位までに入りませんでした。")
-                       .arg(TableFile);
-        return false;
-    }
-    insert(name, points, slot);
-    if (found == ReadResult::NotAFile) {
-        *failure = notKept(reason);
-        return false;
-    }
+        setBase(&table);
+    const QStringList outranked = show();
+    unsaved_.removeIf(
+        [&outranked](const Place &entry) { return outranked.contains(describe(entry)); });
+    if (found.kind() == Result::Kind::NotAFile)
+        return Result::failed(Result::Kind::NotKept, notKeptMessage(found.reason()));
 
     // A file that holds no table, or more than the table, is kept before it is replaced.
-    const bool keepOld = found == ReadResult::Failed ||
-                         (found == ReadResult::Ok && (!holdsTable || table.holdsMore));
-    switch (replaceFile(TableFile, line(), keepOld ? BackupFile : QString(), &reason)) {
-    case SaveResult::Saved:
-        return true;
-    case SaveResult::NotKept:
-        *failure = notKept(reason);
-        return false;
-    case SaveResult::Failed:
-        break;
-    }
-    *failure = saveFailed(reason);
-    return false;
+    const bool keepOld = (!found.isDone() && found.kind() != Result::Kind::Missing) ||
+                         (found.isDone() && (!holdsTable || table.holdsMore));
+    const Result replaced = unsaved_.isEmpty() ? Result() : replaceFile(TableFile, line(), keepOld);
+    if (replaced.kind() == Result::Kind::NotKept)
+        return Result::failed(Result::Kind::NotKept, notKeptMessage(replaced.reason()));
+    if (!replaced.isDone())
+        return Result::failed(Result::Kind::Failed, saveFailedMessage(replaced.reason()));
+    std::copy(std::begin(shown_), std::end(shown_), base_);
+    unsaved_.clear();
+    if (!outranked.isEmpty())
+        return Result::failed(Result::Kind::Outranked, ::outranked(outranked));
+    return {};
+}
+
+void HighScoreTable::retry() {
+    const Result saved = save();
+    // Said once: a save that still waits, or fails as it did, is not told again.
+    if (saved.isDone() || saved.kind() == Result::Kind::Busy || saved.reason() == told_)
+        return;
+    told_ = saved.reason();
+    emit saveFailed(saved.reason());
+}
+
+Result HighScoreTable::saveUnsaved() {
+    if (unsaved_.isEmpty())
+        return {};
+    QStringList entries;
+    for (const Place &entry : std::as_const(unsaved_))
+        entries << describe(entry);
+    const Result saved = save();
+    retry_.stop();
+    if (saved.isDone() || saved.kind() == Result::Kind::Outranked)
+        return saved;
+    return Result::failed(saved.kind(),
+                          QStringLiteral("次の得点は得点表のファイル「%1」に保存できません"
+                                         "でした: %2\n%3")
+                              .arg(TableFile, entries.join(QStringLiteral("、")),
+                                   saved.kind() == Result::Kind::Busy
+                                       ? QStringLiteral("ほかのゲームが得点表を保存しています。")
+                                       : saved.reason()));
+}
+
+QString HighScoreTable::describe(const Place &entry) {
+    return QStringLiteral("%1点（%2）").arg(entry.points).arg(entry.name);
 }
 
 void HighScoreTable::removeStaleTemporaryFiles() {
-    QLockFile lock(LockFile);
-    lock.setStaleLockTime(StaleLockMs);
     // A game saving now holds the lock, and its temporary file is not stale.
-    if (lock.tryLock(0))
+    const FolderLock lock(TableFile);
+    if (lock.result().isDone())
         ::removeStaleTemporaryFiles(TableFile);
 }
 

@@ -1,22 +1,25 @@
 #pragma once
 
 #include "logic/integer.h"
+#include "logic/result.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+
+struct TableInFile;
 
 inline const QString TableFile = QStringLiteral("hyo.txt");
-// Where an unreadable table file is kept before a save replaces it.
+// Where an unreadable table file is first kept before a save replaces it; later ones are kept
+// beside it, numbered.
 inline const QString BackupFile = QStringLiteral("hyo.txt.bak");
-// Held by a save from reading the table file to replacing it, so that two games in one folder
-// never file over each other's entries.
-inline const QString LockFile = QStringLiteral("hyo.txt.lock");
 
 // The four best scores with their names, slot 0 the first place, kept in hyo.txt beside the
 // game: one line of Shift-JIS, a score and a quoted name four times. It says when it changed,
-// so that the board shows it.
+// so that the board shows it. An entry once on the board is kept there until it is saved, or
+// the player is told why it is not.
 class HighScoreTable : public QObject {
     Q_OBJECT
 public:
@@ -24,35 +27,44 @@ public:
     // The longest name typed in the game that the table files; a longer one is cut. A name read
     // from the file may be longer.
     static constexpr int MaxNameLength = 255;
+    // How soon a save that found another game saving tries again.
+    static constexpr int RetryMs = 250;
 
-    Integer points(int slot) const { return points_[slot]; }
-    QString name(int slot) const { return names_[slot]; }
+    explicit HighScoreTable(QObject *parent = nullptr);
 
-    // Reads the table from the file. A missing file gives an empty table; a damaged one an
-    // empty table too, and the message that says why, in the player's words (empty when the
-    // file was read).
-    QString load();
-    // Reads a table from the bytes of a table file (its start, if it is large). False, with the
-    // reason in the player's words, for bytes that hold no table; the table is then left as it
-    // was.
-    bool read(const QByteArray &bytes, QString *reason);
+    Integer points(int slot) const { return shown_[slot].points; }
+    QString name(int slot) const { return shown_[slot].name; }
+
+    // Reads the table from the file; the entries of this game not saved yet are put back on it
+    // and tried again. A missing file gives an empty table; a damaged one an empty table too,
+    // and a failure with the message that says why, in the player's words.
+    Result load();
+    // Reads a table from the bytes of a table file (its start, if it is large); for bytes that
+    // hold no table a failure with the reason, and the table is left as it was.
+    Result read(const QByteArray &bytes);
     // Four places of 0 with empty names.
     void clear();
 
-    // A score enters only above the fourth place: a tie does not.
-    bool enters(Integer points) const { return points > points_[Places - 1]; }
-    // The slot a score that enters takes: below every equal score, above the first smaller one.
+    // A score enters only above the lowest score of the table: a tie does not.
+    bool enters(Integer points) const;
+    // The slot a score that enters takes among the scores in descending order: below every
+    // equal one, above the first smaller one.
     Integer placeFor(Integer points) const;
     // Inserts a name with a score at a slot (0 to 3; any other slot changes nothing); the old
     // fourth drops out. The name is filed as fileableName() gives it.
     void insert(const QString &name, Integer points, Integer slot);
 
-    // Files a new entry: under the folder's lock, reads the table as the file holds it now
-    // (another game may have saved since), inserts the entry where its score belongs, below
-    // every equal one, and saves. A file there that holds no table, or more than the table, is
-    // first kept as the backup file. False with the message that says why where the entry was
-    // not saved; the table then shows it all the same, unless it no longer enters.
-    bool enter(const QString &name, Integer points, QString *failure);
+    // Files a new entry: on the board at once where its score belongs among the four, then
+    // saved, under the folder's lock, into the table as the file holds it now (another game may
+    // have saved since). A file there that holds no table, or more than the table, is first kept
+    // as a backup. Done once saved. Busy while another game holds the lock: it is saved as soon
+    // as that game is done. Any other failure comes with the message that says why; the entry
+    // stays on the board and is saved at the next chance: the next entry, a load, saveUnsaved.
+    Result enter(const QString &name, Integer points);
+    // Saves at once what is not saved yet; for the end of the game. Done when nothing is left
+    // unsaved, else the message that names the entries lost and why.
+    Result saveUnsaved();
+    bool hasUnsaved() const { return !unsaved_.isEmpty(); }
     // The one line that a save writes.
     QByteArray line() const;
 
@@ -61,19 +73,37 @@ public:
 
 signals:
     void changed();
+    // A save tried again later failed in a way the player was not told yet.
+    void saveFailed(const QString &message);
 
 private:
-    void setName(int slot, const QString &name);
-    // A place as read from the file, the name in its bytes there.
-    void setPlace(int slot, Integer points, const QByteArray &filed);
-    void empty();
-    QList<Integer> scores() const;
+    // A place: its score, its name and the name's bytes in the file, moved along with it, so
+    // that a name read from the file is saved back byte for byte, even bytes that are no
+    // Shift-JIS and show as U+FFFD.
+    struct Place {
+        Integer points = 0;
+        QString name;
+        QByteArray filed;
+    };
 
-    Integer points_[Places] = {};
-    QString names_[Places];
-    // The bytes each name has in the file, moved along with it, so that a name read from the
-    // file is saved back byte for byte, even bytes that are no Shift-JIS and show as U+FFFD.
-    QByteArray filed_[Places];
+    static Place typed(const QString &name, Integer points);
+    static Place fromFile(Integer points, const QByteArray &filed);
+    static bool enters(const Place (&table)[4], Integer points);
+    static QString describe(const Place &entry);
+    // The table without this game's unsaved entries: as read, or none (an empty one).
+    void setBase(const TableInFile *table);
+    // The board: the base with every unsaved entry where its score belongs. Returns the
+    // entries that no longer enter.
+    QStringList show();
+    Result save();
+    void retry();
+
+    Place base_[Places];
+    Place shown_[Places];
+    QList<Place> unsaved_;
+    QTimer retry_;
+    // The last failure the player was told of, so that a retry that fails alike says nothing.
+    QString told_;
 };
 
 // The name as the table files it, so that it reads back exactly: line breaks become spaces,

@@ -5,14 +5,6 @@ QString describe(RuntimeError::Code code) {
     switch (code) {
     case RuntimeError::Overflow:
         return QStringLiteral("オーバーフローしました。");
-    case RuntimeError::OutOfMemory:
-        return QStringLiteral("メモリが不足しています。");
-    case RuntimeError::FileNotFound:
-        return QStringLiteral("ファイルが見つかりません。");
-    case RuntimeError::InputPastEnd:
-        return QStringLiteral("ファイルの終わりを越えて読み込もうとしました。");
-    case RuntimeError::PathAccess:
-        return QStringLiteral("パス名が無効です。");
     }
     return {};
 }

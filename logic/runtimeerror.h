@@ -3,16 +3,12 @@
 #include <QString>
 #include <stdexcept>
 
-// A fault that no handler deals with: the application shows its message and ends.
+// A fault that no handler deals with: the application shows its message and ends. Every
+// other failure of logic/ is a Result.
 class RuntimeError : public std::runtime_error {
 public:
-    enum Code {
-        Overflow = 6,
-        OutOfMemory = 7,
-        FileNotFound = 53,
-        InputPastEnd = 62,
-        PathAccess = 75
-    };
+    // The 16-bit number rules' one error: a result outside -32768..32767.
+    enum Code { Overflow = 6 };
 
     explicit RuntimeError(Code code, const QString &detail = {});
 

@@ -1,7 +1,6 @@
 #include "logic/textfile.h"
 
-#include "logic/fields.h"
-#include "logic/runtimeerror.h"
+#include "logic/files.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -80,15 +79,17 @@ QByteArray toShiftJis(const QString &text, bool *ok) {
     return bytes;
 }
 
-InputFile::InputFile(const QString &name, qsizetype maxBytes) {
-    QString reason;
+Result InputFile::open(const QString &name, qsizetype maxBytes) {
+    bytes_.clear();
+    pos_ = 0;
     // One byte past the bound tells a file that holds more.
-    if (readFilePrefix(name, maxBytes + 1, &bytes_, &reason) != ReadResult::Ok)
-        throw RuntimeError(RuntimeError::FileNotFound, name + QStringLiteral(": ") + reason);
-    if (bytes_.size() > maxBytes) {
-        bytes_.clear();
-        throw RuntimeError(RuntimeError::OutOfMemory, name);
-    }
+    QByteArray read;
+    if (Result opened = readFilePrefix(name, maxBytes + 1, &read); !opened.isDone())
+        return opened;
+    if (read.size() > maxBytes)
+        return Result::failed(Result::Kind::TooLarge, name);
+    bytes_ = read;
+    return {};
 }
 
 QString InputFile::readChar() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logic/result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -20,10 +22,9 @@ int decodeChar(const QByteArray &bytes, qsizetype pos, QChar *character);
 // A text file opened for input: the whole file is read at open, and read from memory.
 class InputFile {
 public:
-    // Reads the file named relative to the current directory; a missing or unreadable file, or
-    // anything but a regular file, raises the file-not-found run-time error with the reason in
-    // its detail, and one of more than maxBytes the out-of-memory error.
-    InputFile(const QString &name, qsizetype maxBytes);
+    // Reads the file named relative to the current directory: Missing, NotAFile or Failed for
+    // a file that cannot be read, TooLarge for one of more than maxBytes (nothing is read then).
+    Result open(const QString &name, qsizetype maxBytes);
 
     bool atEnd() const { return pos_ >= bytes_.size(); }
     // One character: a two-byte character of code page 932 counts as one.

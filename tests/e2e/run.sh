@@ -288,6 +288,25 @@ quit() {
     [ "$status" -eq 0 ] || fail "the game ended with status $status"
 }
 
+# Ends the game from its menu when it has entries it could not save: a message names them
+# (matching the pattern given) before the program ends.
+quit_told() {
+    local got pid=$game_pid
+    ui click 'ゲーム(G)' main
+    ui click 'また会いましょう(X)' main
+    got=$(ui message)
+    [[ $got =~ $1 ]] || fail "expected a message matching [$1], got [$got]"
+    ui ok
+    for _ in $(seq 300); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    local status=0
+    wait "$pid" || status=$?
+    game_pid=
+    [ "$status" -eq 0 ] || fail "the game ended with status $status"
+}
+
 sjis() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
 
 # Room for the main window at twice the size.
@@ -401,14 +420,19 @@ read-only-folder)
     expect_message "得点は 0てんです。"
     enter_name 4 RO
     got=$(ui message)
-    [[ $got =~ ^得点表をファイル「hyo.txt」に保存できませんでした（.+）。$'\n'得点表は画面のまま続けます。$ ]] ||
+    [[ $got =~ ^得点表をファイル「hyo.txt」に保存できませんでした（.+）。$'\n'得点は画面の得点表に残し、次に得点を登録するとき、クリアのとき、ゲームを終えるときに保存し直します。$ ]] ||
         fail "unexpected message [$got]"
     ui ok
     expect_board "一位| 5|A|二位| 3|B|三位| 1|C|四位| 0|RO"
+    # Clear keeps the entry on the board; a second failure alike is not told again.
+    ui click クリア main
+    expect_board "一位| 5|A|二位| 3|B|三位| 1|C|四位| 0|RO"
+    [ -z "$(ui windows | grep alert)" ] || fail "a message box is open: $(ui message)"
     expect_file hyo.txt table
     expect_files "bakyun.wav hyo.txt po.wav ガルトラン.txt"
     running
-    quit
+    # At the end the entry still not saved is named.
+    quit_told '^次の得点は得点表のファイル「hyo.txt」に保存できませんでした: 0点（RO）'
     ;;
 missing-help)
     # Help without its file says so and opens nothing; with the file back it opens.
@@ -601,12 +625,20 @@ full-disk)
     ui type 最高得点登録 FULL
     ui click ＯＫ 最高得点登録
     got=$(ui message)
-    [[ $got =~ ^得点表をファイル「hyo.txt」に保存できませんでした（ディスクの空きが足りないか、資源が足りません:\ .+）。$'\n'得点表は画面のまま続けます。$ ]] ||
+    [[ $got =~ ^得点表をファイル「hyo.txt」に保存できませんでした（ディスクの空きが足りないか、資源が足りません:\ .+）。$'\n'得点は画面の得点表に残し、次に得点を登録するとき、クリアのとき、ゲームを終えるときに保存し直します。$ ]] ||
         fail "unexpected message [$got]"
     ui ok
     expect_board "一位| 5|A|二位| 3|B|三位| 1|C|四位| 0|FULL"
     expect_file hyo.txt table
     expect_files "bakyun.wav filler hyo.txt po.wav ガルトラン.txt"
+    # Room again: the next Clear saves the entry kept on the board, without a word.
+    rm "$play/filler"
+    ui click クリア main
+    expect_board "一位| 5|A|二位| 3|B|三位| 1|C|四位| 0|FULL"
+    printf '5,"A",3,"B",1,"C",0,"FULL"\r\n' >want
+    expect_file hyo.txt want
+    [ -z "$(ui windows | grep alert)" ] || fail "a message box is open: $(ui message)"
+    expect_files "bakyun.wav hyo.txt po.wav ガルトラン.txt"
     running
     quit
     ;;
@@ -669,11 +701,70 @@ fifo-at-ok)
     rm "$play/hyo.txt"
     mkfifo "$play/hyo.txt"
     ui click ＯＫ 最高得点登録
-    expect_message $'読めないファイル「hyo.txt」を「hyo.txt.bak」として残せなかったので、得点表を保存しませんでした（普通のファイルではありません）。\n得点表は画面のまま続けます。'
+    expect_message $'読めないファイル「hyo.txt」をバックアップとして残せなかったので、得点表を保存しませんでした（普通のファイルではありません）。\n得点は画面の得点表に残し、次に得点を登録するとき、クリアのとき、ゲームを終えるときに保存し直します。'
     expect_board "一位| 5|A|二位| 3|B|三位| 1|C|四位| 0|PIPE"
     [ -p "$play/hyo.txt" ] || fail "hyo.txt is no longer the pipe"
     expect_files "bakyun.wav hyo.txt po.wav ガルトラン.txt"
     running
+    quit_told '^次の得点は得点表のファイル「hyo.txt」に保存できませんでした: 0点（PIPE）'
+    [ -p "$play/hyo.txt" ] || fail "hyo.txt is no longer the pipe"
+    ;;
+lock-held)
+    # Another process holds the folder's lock and is stopped there, as a game stopped while it
+    # saves: OK answers at once and says the save waits; the entry stays on the board through
+    # Clear, and is saved as soon as the lock is free.
+    printf '5,"A",3,"B",1,"C",-1,"D"\r\n' >table
+    cp table "$play/hyo.txt"
+    start_game
+    pass_title
+    # The lock on the folder, held by flock itself (-o: not by the command it waits for).
+    flock -o "$play" sleep 600 &
+    holder=$!
+    sleep 0.3
+    kill -STOP "$holder"
+    miss 4
+    ui type 最高得点登録 WAIT
+    asked=$(date +%s%N)
+    ui click ＯＫ 最高得点登録
+    got=$(ui message)
+    answered=$(( ($(date +%s%N) - asked) / 1000000 ))
+    [ "$got" = "ほかのゲームが得点表を保存しています。終わりしだい、この得点を保存します。" ] ||
+        fail "unexpected message [$got]"
+    # Far below the 12 s a waiting lock took: the window never waits on it.
+    [ "$answered" -lt 5000 ] || fail "OK answered after $answered ms"
+    echo "OK answered in $answered ms"
+    ui ok
+    expect_board "一位| 5|A|二位| 3|B|三位| 1|C|四位| 0|WAIT"
+    ui click クリア main
+    expect_board "一位| 5|A|二位| 3|B|三位| 1|C|四位| 0|WAIT"
+    expect_file hyo.txt table
+    pkill -KILL -P "$holder" sleep || true
+    kill -KILL "$holder"
+    wait "$holder" 2>/dev/null || true
+    printf '5,"A",3,"B",1,"C",0,"WAIT"\r\n' >want
+    for _ in $(seq 50); do
+        cmp -s "$play/hyo.txt" want && break
+        sleep 0.1
+    done
+    expect_file hyo.txt want
+    [ -z "$(ui windows | grep alert)" ] || fail "a message box is open: $(ui message)"
+    expect_files "bakyun.wav hyo.txt po.wav ガルトラン.txt"
+    quit
+    ;;
+odd-lock-files)
+    # What an older game or anyone else left under the lock's old names, a pipe and a folder,
+    # neither holds the game up nor stops a save, and stays as it was.
+    printf '5,"A",3,"B",1,"C",-1,"D"\r\n' >"$play/hyo.txt"
+    mkfifo "$play/hyo.txt.lock"
+    mkdir "$play/hyo.txt.bak"
+    start_game
+    pass_title
+    miss 4
+    enter_name_and_ok ODD
+    printf '5,"A",3,"B",1,"C",0,"ODD"\r\n' >want
+    expect_file hyo.txt want
+    [ -p "$play/hyo.txt.lock" ] && [ -d "$play/hyo.txt.bak" ] || fail "the odd files changed"
+    expect_files "bakyun.wav hyo.txt hyo.txt.bak hyo.txt.lock po.wav ガルトラン.txt"
     quit
     ;;
 c-locale)

@@ -280,7 +280,7 @@ void TestHighScores::aFailedSaveSaysWhyAndTheBoardKeepsTheEntry() {
     QVERIFY2(messages()[0].startsWith(
                  QStringLiteral("得点表をファイル「hyo.txt」に保存できませんでした（")),
              qPrintable(messages()[0]));
-    QVERIFY2(messages()[0].contains(QStringLiteral("得点表は画面のまま続けます")),
+    QVERIFY2(messages()[0].contains(QStringLiteral("画面の得点表に残し")),
              qPrintable(messages()[0]));
     QCOMPARE(boardNames(), (QStringList{"ACE", "A", "B", "C"}));
     QCOMPARE(boardPoints(), (QList<int>{95, 90, 80, 70}));

@@ -1,18 +1,19 @@
 // The high-score table and its file: reading every form of it, saying why a file holds none,
 // the place of a new score, the insertion, and the exact bytes a save writes.
 #include "logic/fields.h"
+#include "logic/files.h"
 #include "logic/highscoretable.h"
 #include "logic/textfile.h"
 
 #include "playfolder.h"
 
 #include <QDir>
-#include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <clocale>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -27,8 +28,8 @@ void setTable(HighScoreTable &table, const QList<int> &points, const QStringList
         line.writeInteger(Integer(points[i]));
         line.writeText(toShiftJis(i < names.size() ? names[i] : QString()));
     }
-    QString reason;
-    QVERIFY2(table.read(line.line(), &reason), qPrintable(reason));
+    const Result read = table.read(line.line());
+    QVERIFY2(read.isDone(), qPrintable(read.reason()));
 }
 
 QList<int> pointsOf(const HighScoreTable &table) {
@@ -69,6 +70,7 @@ private slots:
     void aFolderInPlaceOfTheFileSaysWhy();
     void decimalsReadTheSameWhateverTheLocale();
     void aDamagedFileIsKeptAsBackupBeforeASaveReplacesIt();
+    void aDamagedFileAlreadyKeptIsNotKeptTwice();
     void aValidFileIsReplacedWithoutBackup();
     void aSaveThatCannotKeepTheDamagedFileLeavesItAlone();
     void aFileHoldingMoreThanTheTableIsKeptBeforeTheFirstSave_data();
@@ -77,7 +79,8 @@ private slots:
     void anEntryGoesWhereItsScoreBelongsInTheFileAsItIsNow_data();
     void anEntryGoesWhereItsScoreBelongsInTheFileAsItIsNow();
     void aSaveWaitsWhileAnotherGameSaves();
-    void aLockLeftByAKilledGameIsTakenOver();
+    void aGameStoppedWhileItHoldsTheLockHoldsNoEntryBack();
+    void aFailedSaveKeepsTheEntryUntilItCanBeSaved();
     void onlyTheGamesOwnStaleTemporaryFilesAreRemoved();
 
     void aPipeOrADeviceIsNeitherReadNorReplaced_data();
@@ -86,6 +89,9 @@ private slots:
     void aFolderThatTakesNoNewFileGetsTheTableRewrittenInPlace_data();
     void aFolderThatTakesNoNewFileGetsTheTableRewrittenInPlace();
 
+    void aNewFileIsOneItsOwnerCanReadAndWrite_data();
+    void aNewFileIsOneItsOwnerCanReadAndWrite();
+    void aTableItsOwnerCannotReadIsKeptAndNeverLost();
     void saveWritesTheExactBytes_data();
     void saveWritesTheExactBytes();
     void nameBytesSurviveALoadAndASave();
@@ -120,6 +126,13 @@ void TestHighScoreTable::aScoreFindsItsPlaceBelowEveryEqualOne_data() {
     QTest::newRow("fourth place") << ladder << 65 << 3;
     QTest::newRow("below the fourth") << ladder << 59 << -1;
     QTest::newRow("0 beats a negative table") << QList<int>{-5, -10, -20, -30} << 0 << 0;
+    // A hand-edited table out of order: the place is among the scores in their order, and only
+    // a score above the lowest enters.
+    const QList<int> edited = {10, 99, 50, 70};
+    QTest::newRow("out of order, below the best") << edited << 96 << 1;
+    QTest::newRow("out of order, between") << edited << 60 << 2;
+    QTest::newRow("out of order, above the lowest only") << edited << 11 << 3;
+    QTest::newRow("out of order, a tie with the lowest") << edited << 10 << -1;
 }
 
 void TestHighScoreTable::aScoreFindsItsPlaceBelowEveryEqualOne() {
@@ -214,6 +227,11 @@ void TestHighScoreTable::loadReadsEveryFormToTheSameTable_data() {
     QTest::newRow("a name longer than a typed one may be")
         << "90,\"" + QByteArray(300, 'n') + "\",80,\"B\",70,\"C\",60,\"D\"" << p
         << QStringList{QString(300, u'n'), "B", "C", "D"};
+    QTest::newRow("UTF-8 with its byte order mark, as an editor saves it")
+        << QByteArray("\xef\xbb\xbf"
+                      "90,\"\xe5\xb1\xb1\xe7\x94\xb0\",80,\"\xef\xbd\xb6\",70,\"\xf0\x9f\x98\x80\","
+                      "60,\"D\"\r\n")
+        << p << QStringList{QStringLiteral("山田"), QStringLiteral("ｶ"), QStringLiteral("?"), "D"};
     QTest::newRow("a name of half a megabyte")
         << "90,\"A\",80,\"B\",70,\"C\",60,\"" + QByteArray(1 << 19, 'n') + '"' << p
         << QStringList{"A", "B", "C", QString(1 << 19, u'n')};
@@ -229,7 +247,7 @@ void TestHighScoreTable::loadReadsEveryFormToTheSameTable() {
     folder.write(TableFile, file);
     QSignalSpy changed(&table, &HighScoreTable::changed);
 
-    QCOMPARE(table.load(), QString());
+    QCOMPARE(table.load().reason(), QString());
 
     QCOMPARE(pointsOf(table), points);
     QCOMPARE(namesOf(table), names);
@@ -241,7 +259,7 @@ void TestHighScoreTable::loadShowsBadBytesAsReplacementCharacters() {
     // Bytes that are no Shift-JIS are no error: they show as replacement characters.
     PlayFolder folder;
     folder.write(TableFile, "90,\"\xff\x80x\",80,\"\x82\",70,\"\x85\x40\",60,\"D\"\r\n");
-    QCOMPARE(table.load(), QString());
+    QCOMPARE(table.load().reason(), QString());
     const QChar bad = QChar::ReplacementCharacter;
     QCOMPARE(namesOf(table),
              (QStringList{QString(bad) + bad + u'x', QString(bad), QString(bad), "D"}));
@@ -252,13 +270,11 @@ void TestHighScoreTable::aMissingFileGivesAnEmptyTableAndTheFirstSaveCreatesIt()
     // first save creates the file.
     PlayFolder folder;
     setTable(table, {90, 80, 70, 60}, {"A", "B", "C", "D"});
-    QCOMPARE(table.load(), QString());
+    QCOMPARE(table.load().reason(), QString());
     QCOMPARE(pointsOf(table), (QList<int>{0, 0, 0, 0}));
     QCOMPARE(namesOf(table), (QStringList{"", "", "", ""}));
     QVERIFY(!QFile::exists(folder.path(TableFile)));
-
-    QString failure;
-    QVERIFY2(table.enter(QStringLiteral("A"), 5, &failure), qPrintable(failure));
+    QCOMPARE(table.enter(QStringLiteral("A"), 5).reason(), QString());
     QCOMPARE(folder.read(TableFile), QByteArray("5,\"A\",0,\"\",0,\"\",0,\"\"\r\n"));
     // Neither the lock nor the temporary file stays.
     QCOMPARE(folder.files(), QStringList{TableFile});
@@ -288,10 +304,10 @@ void TestHighScoreTable::aDamagedFileSaysWhyAndGivesAnEmptyTable_data() {
     QTest::newRow("a tab before a score")
         << QByteArray("\t90,\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n")
         << QStringLiteral("1 番目の項目「\uFFFD90」が数ではありません");
-    QTest::newRow("a UTF-8 byte order mark")
+    QTest::newRow("a UTF-8 byte order mark before a number that is none")
         << QByteArray("\xef\xbb\xbf"
-                      "90,\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n")
-        << QStringLiteral("1 番目の項目「\uFFFDｿ90」が数ではありません");
+                      "9O,\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n")
+        << QStringLiteral("1 番目の項目「9O」が数ではありません");
     QTest::newRow("1e9") << QByteArray("1e9,\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n")
                          << QStringLiteral(
                                 "1 番目の項目「1e9」が -32768 から 32767 の範囲にありません");
@@ -338,7 +354,7 @@ void TestHighScoreTable::aDamagedFileSaysWhyAndGivesAnEmptyTable() {
     setTable(table, {90, 80, 70, 60}, {"A", "B", "C", "D"});
     QSignalSpy changed(&table, &HighScoreTable::changed);
 
-    const QString message = table.load();
+    const QString message = table.load().reason();
 
     QVERIFY2(
         message.startsWith(QStringLiteral("得点表のファイル「hyo.txt」を読み込めませんでした。\n")),
@@ -356,12 +372,11 @@ void TestHighScoreTable::aFolderInPlaceOfTheFileSaysWhy() {
     // destroy it.
     PlayFolder folder;
     QDir(folder.path(".")).mkdir(TableFile);
-    const QString message = table.load();
+    const QString message = table.load().reason();
     QVERIFY2(message.contains(QStringLiteral("ファイルを開けません")), qPrintable(message));
     QCOMPARE(pointsOf(table), (QList<int>{0, 0, 0, 0}));
-
-    QString failure;
-    QVERIFY(!table.enter(QStringLiteral("A"), 50, &failure));
+    const QString failure = table.enter(QStringLiteral("A"), 50).reason();
+    QVERIFY(!failure.isEmpty());
     QVERIFY2(failure.contains(QStringLiteral("得点表を保存しませんでした")), qPrintable(failure));
     QVERIFY(QFileInfo(folder.path(TableFile)).isDir());
     QCOMPARE(int(table.points(0)), 50);
@@ -394,12 +409,12 @@ void TestHighScoreTable::decimalsReadTheSameWhateverTheLocale() {
     QCOMPARE(std::localeconv()->decimal_point, ",");
     PlayFolder folder;
     folder.write(TableFile, "80.5,\"A\",81.5,\"B\",-.5e1,\"C\",60,\"D\"\r\n");
-    const QString first = table.load();
+    const QString first = table.load().reason();
     const QList<int> scores = pointsOf(table);
     const double fromCaption = leadingNumber(QStringLiteral(" 3.5 points"));
 
     folder.write(TableFile, "32767.5,\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n");
-    const QString second = table.load();
+    const QString second = table.load().reason();
     std::setlocale(LC_NUMERIC, previous.constData());
 
     QCOMPARE(first, QString());
@@ -410,44 +425,70 @@ void TestHighScoreTable::decimalsReadTheSameWhateverTheLocale() {
 }
 
 void TestHighScoreTable::aDamagedFileIsKeptAsBackupBeforeASaveReplacesIt() {
-    // The unreadable file is never silently destroyed: the save that replaces it keeps it as
-    // hyo.txt.bak first.
+    // The unreadable file is never silently destroyed: the save that replaces it keeps it under
+    // the first backup name that is free, beside older backups, which stay as they were.
     PlayFolder folder;
     const QByteArray damaged("90,\"A\",eighty,\"B\"\r\n\x82\xff");
     folder.write(TableFile, damaged);
     folder.write(BackupFile, "an older backup");
-    QVERIFY(!table.load().isEmpty());
+    QVERIFY(!table.load().isDone());
 
-    QString failure;
-    QVERIFY2(table.enter(QStringLiteral("NEW"), 42, &failure), qPrintable(failure));
-    QCOMPARE(folder.read(BackupFile), damaged);
+    QCOMPARE(table.enter(QStringLiteral("NEW"), 42).reason(), QString());
+    QCOMPARE(folder.read(BackupFile), QByteArray("an older backup"));
+    QCOMPARE(folder.read(backupName(TableFile, 1)), damaged);
     QCOMPARE(folder.read(TableFile), QByteArray("42,\"NEW\",0,\"\",0,\"\",0,\"\"\r\n"));
+
+    // Damaged again, differently: kept beside both.
+    folder.write(TableFile, "damaged again");
+    QVERIFY(!table.load().isDone());
+    QCOMPARE(table.enter(QStringLiteral("NEW"), 42).reason(), QString());
+    QCOMPARE(folder.read(backupName(TableFile, 2)), QByteArray("damaged again"));
+    QCOMPARE(folder.read(backupName(TableFile, 1)), damaged);
+}
+
+void TestHighScoreTable::aDamagedFileAlreadyKeptIsNotKeptTwice() {
+    // The same damaged bytes need one backup, however often a save tries.
+    PlayFolder folder;
+    folder.write(TableFile, "garbage");
+    folder.write(BackupFile, "garbage");
+    table.load();
+    QCOMPARE(table.enter(QStringLiteral("E"), 65).reason(), QString());
+    QCOMPARE(folder.files(), (QStringList{TableFile, BackupFile}));
 }
 
 void TestHighScoreTable::aValidFileIsReplacedWithoutBackup() {
     // Only a file that holds no table is kept; a good one is simply replaced.
     PlayFolder folder;
     folder.write(TableFile, ShippedLike);
-    QCOMPARE(table.load(), QString());
-    QString failure;
-    QVERIFY(table.enter(QStringLiteral("E"), 65, &failure));
+    QCOMPARE(table.load().reason(), QString());
+    QCOMPARE(table.enter(QStringLiteral("E"), 65).reason(), QString());
     QCOMPARE(folder.read(TableFile), QByteArray("90,\"A\",80,\"B\",70,\"C\",65,\"E\"\r\n"));
     QVERIFY(!QFile::exists(folder.path(BackupFile)));
 }
 
 void TestHighScoreTable::aSaveThatCannotKeepTheDamagedFileLeavesItAlone() {
-    // If the damaged file cannot be kept, it is not replaced either; the message says so and
-    // the table keeps the entry.
+    // Every backup name taken (a folder, a pipe, a link, other backups): the damaged file is
+    // not replaced either, nothing under those names is touched, the message says so and the
+    // table keeps the entry.
     PlayFolder folder;
     folder.write(TableFile, "garbage");
     QDir(folder.path(".")).mkdir(BackupFile);
+    QVERIFY(mkfifo(QFile::encodeName(folder.path(backupName(TableFile, 1))).constData(), 0600) ==
+            0);
+    QVERIFY(QFile::link(QStringLiteral("nowhere"), folder.path(backupName(TableFile, 2))));
+    for (int i = 3; i < MaxBackups; ++i)
+        folder.write(backupName(TableFile, i), "older " + QByteArray::number(i));
+    const QStringList before = folder.files();
     table.load();
-    QString failure;
-    QVERIFY(!table.enter(QStringLiteral("E"), 65, &failure));
-    QVERIFY2(failure.startsWith(QStringLiteral("読めないファイル「hyo.txt」を「hyo.txt.bak」として"
-                                               "残せなかったので、得点表を保存しませんでした")),
-             qPrintable(failure));
+    const Result entered = table.enter(QStringLiteral("E"), 65);
+    QCOMPARE(entered.kind(), Result::Kind::NotKept);
+    QVERIFY2(entered.reason().startsWith(QStringLiteral(
+                 "読めないファイル「hyo.txt」をバックアップとして残せなかったので、得点表を"
+                 "保存しませんでした（残しておけるのは「hyo.txt.bak」から「hyo.txt.bak.9」まで")),
+             qPrintable(entered.reason()));
     QCOMPARE(folder.read(TableFile), QByteArray("garbage"));
+    QCOMPARE(folder.files(), before);
+    QCOMPARE(folder.read(backupName(TableFile, 3)), QByteArray("older 3"));
     QCOMPARE(int(table.points(0)), 65);
 }
 
@@ -472,14 +513,13 @@ void TestHighScoreTable::aFileHoldingMoreThanTheTableIsKeptBeforeTheFirstSave() 
     QFETCH(bool, kept);
     PlayFolder folder;
     folder.write(TableFile, file);
-    QCOMPARE(table.load(), QString());
-    QString failure;
-    QVERIFY2(table.enter(QStringLiteral("E"), 65, &failure), qPrintable(failure));
+    QCOMPARE(table.load().reason(), QString());
+    QCOMPARE(table.enter(QStringLiteral("E"), 65).reason(), QString());
     QCOMPARE(folder.read(TableFile), QByteArray("90,\"A\",80,\"B\",70,\"C\",65,\"E\"\r\n"));
     QCOMPARE(QFile::exists(folder.path(BackupFile)), kept);
     if (kept)
         QCOMPARE(folder.read(BackupFile), file);
-    QVERIFY2(table.enter(QStringLiteral("F"), 75, &failure), qPrintable(failure));
+    QCOMPARE(table.enter(QStringLiteral("F"), 75).reason(), QString());
     if (kept)
         QCOMPARE(folder.read(BackupFile), file);
     QCOMPARE(folder.files(), (kept ? QStringList{TableFile, BackupFile} : QStringList{TableFile}));
@@ -498,6 +538,13 @@ void TestHighScoreTable::anEntryGoesWhereItsScoreBelongsInTheFileAsItIsNow_data(
         << QByteArray("90,\"A\",80,\"B\",75,\"X\",75,\"E\"\r\n");
     QTest::newRow("edited to lower scores") << QByteArray("9,\"X\",8,\"Y\",7,\"Z\",6,\"W\"\r\n")
                                             << QByteArray("75,\"E\",9,\"X\",8,\"Y\",7,\"Z\"\r\n");
+    QTest::newRow("edited out of order: the lowest leaves")
+        << QByteArray("10,\"A\",99,\"B\",50,\"C\",70,\"D\"\r\n")
+        << QByteArray("99,\"B\",75,\"E\",70,\"D\",50,\"C\"\r\n");
+    QTest::newRow("saved by an editor as UTF-8: saved as Shift-JIS again")
+        << QByteArray("\xef\xbb\xbf"
+                      "90,\"\xe5\xb1\xb1\xe7\x94\xb0\",80,\"B\",70,\"C\",60,\"D\"\r\n")
+        << QByteArray("90,\"\x8e\x52\x93\x63\",80,\"B\",75,\"E\",70,\"C\"\r\n");
     QTest::newRow("four better scores since")
         << QByteArray("99,\"W\",98,\"X\",97,\"Y\",96,\"Z\"\r\n") << QByteArray();
 }
@@ -510,12 +557,12 @@ void TestHighScoreTable::anEntryGoesWhereItsScoreBelongsInTheFileAsItIsNow() {
     QFETCH(QByteArray, saved);
     PlayFolder folder;
     folder.write(TableFile, ShippedLike);
-    QCOMPARE(table.load(), QString());
+    QCOMPARE(table.load().reason(), QString());
     folder.write(TableFile, now);
     QSignalSpy changed(&table, &HighScoreTable::changed);
-
-    QString failure;
-    const bool entered = table.enter(QStringLiteral("E"), 75, &failure);
+    const Result result = table.enter(QStringLiteral("E"), 75);
+    const bool entered = result.isDone();
+    const QString failure = result.reason();
 
     QCOMPARE(entered, !saved.isNull());
     if (saved.isNull()) {
@@ -526,7 +573,7 @@ void TestHighScoreTable::anEntryGoesWhereItsScoreBelongsInTheFileAsItIsNow() {
     QCOMPARE(folder.read(TableFile), saved);
     QVERIFY(changed.count() >= 1);
     HighScoreTable file;
-    QCOMPARE(file.load(), QString());
+    QCOMPARE(file.load().reason(), QString());
     QCOMPARE(pointsOf(table), pointsOf(file));
     QCOMPARE(namesOf(table), namesOf(file));
 }
@@ -551,21 +598,22 @@ int waitFor(pid_t child) {
 } // namespace
 
 void TestHighScoreTable::aSaveWaitsWhileAnotherGameSaves() {
-    // Another game holds the folder's lock while it saves: this save waits for it, then reads
-    // the file afresh and files its entry among the other game's.
+    // Another game holds the folder's lock while it saves: this save does not wait for it. The
+    // entry shows on the board at once and is saved as soon as the other game is done, read
+    // afresh among the other game's entries.
     PlayFolder folder;
     folder.write(TableFile, ShippedLike);
-    QCOMPARE(table.load(), QString());
+    QCOMPARE(table.load().reason(), QString());
     int holding[2];
     QVERIFY(pipe(holding) == 0);
     const pid_t other = forkProcess([&] {
-        QLockFile lock(LockFile);
-        if (!lock.lock())
+        const FolderLock lock(TableFile);
+        if (!lock.result().isDone())
             _exit(1);
         const char held = 'L';
         if (write(holding[1], &held, 1) != 1)
             _exit(1);
-        QThread::msleep(500); // the save below starts meanwhile
+        QThread::msleep(500); // the save below is tried meanwhile
         folder.write(TableFile, "95,\"OTHER\",90,\"A\",80,\"B\",70,\"C\"\r\n");
     });
     QVERIFY(other > 0);
@@ -574,50 +622,107 @@ void TestHighScoreTable::aSaveWaitsWhileAnotherGameSaves() {
     close(holding[0]);
     close(holding[1]);
 
-    QString failure;
-    const bool entered = table.enter(QStringLiteral("E"), 75, &failure);
+    // Busy: it did not wait for the other game, which would have let go within 500 ms.
+    const Result entered = table.enter(QStringLiteral("E"), 75);
+    QCOMPARE(entered.kind(), Result::Kind::Busy);
+    QVERIFY(table.hasUnsaved());
+    QCOMPARE(namesOf(table), (QStringList{"A", "B", "E", "C"}));
     QCOMPARE(waitFor(other), 0);
-    QVERIFY2(entered, qPrintable(failure));
-    QCOMPARE(folder.read(TableFile), QByteArray("95,\"OTHER\",90,\"A\",80,\"B\",75,\"E\"\r\n"));
+    QTRY_COMPARE(folder.read(TableFile), QByteArray("95,\"OTHER\",90,\"A\",80,\"B\",75,\"E\"\r\n"));
+    QVERIFY(!table.hasUnsaved());
+    QCOMPARE(namesOf(table), (QStringList{"OTHER", "A", "B", "E"}));
 }
 
-void TestHighScoreTable::aLockLeftByAKilledGameIsTakenOver() {
-    // A game killed while it saved leaves its lock behind: the next save takes it over at once
-    // and removes it when done.
+void TestHighScoreTable::aGameStoppedWhileItHoldsTheLockHoldsNoEntryBack() {
+    // A game stopped (SIGSTOP) while it held the lock keeps it: entries wait on the board, and
+    // are saved once that game is gone. A killed game's lock goes with it.
     PlayFolder folder;
     folder.write(TableFile, ShippedLike);
-    QCOMPARE(table.load(), QString());
-    const pid_t killed = forkProcess([] {
-        auto *lock = new QLockFile(LockFile); // never unlocked
-        if (!lock->lock())
-            _exit(1);
+    QCOMPARE(table.load().reason(), QString());
+    const pid_t stopped = forkProcess([] {
+        const FolderLock lock(TableFile);
+        if (lock.result().isDone())
+            raise(SIGSTOP);
     });
-    QCOMPARE(waitFor(killed), 0);
-    QVERIFY(QFile::exists(folder.path(LockFile)));
+    QVERIFY(stopped > 0);
+    int status = 0;
+    QCOMPARE(waitpid(stopped, &status, WUNTRACED), stopped);
+    QVERIFY(WIFSTOPPED(status));
 
-    QString failure;
-    QVERIFY2(table.enter(QStringLiteral("E"), 75, &failure), qPrintable(failure));
-    QCOMPARE(folder.read(TableFile), QByteArray("90,\"A\",80,\"B\",75,\"E\",70,\"C\"\r\n"));
+    QSignalSpy failed(&table, &HighScoreTable::saveFailed);
+    QCOMPARE(table.enter(QStringLiteral("E"), 75).kind(), Result::Kind::Busy);
+    QCOMPARE(table.enter(QStringLiteral("F"), 95).kind(), Result::Kind::Busy);
+    // A Clear meanwhile keeps both on the board.
+    QCOMPARE(table.load().reason(), QString());
+    QCOMPARE(pointsOf(table), (QList<int>{95, 90, 80, 75}));
+    QTest::qWait(3 * HighScoreTable::RetryMs);
+    QCOMPARE(folder.read(TableFile), ShippedLike);
+
+    kill(stopped, SIGKILL);
+    waitFor(stopped);
+    QTRY_COMPARE(folder.read(TableFile), QByteArray("95,\"F\",90,\"A\",80,\"B\",75,\"E\"\r\n"));
+    QCOMPARE(failed.count(), 0); // waiting was said once, when OK was pressed
     QCOMPARE(folder.files(), QStringList{TableFile});
 }
 
-void TestHighScoreTable::onlyTheGamesOwnStaleTemporaryFilesAreRemoved() {
-    // What a save killed half-way left behind goes at the next start, but not while another
-    // game is saving, and never a file of the player's that looks alike.
+void TestHighScoreTable::aFailedSaveKeepsTheEntryUntilItCanBeSaved() {
+    // A write that fails (a full disk) keeps the entry on the board through a Clear, which
+    // tries again without telling the same failure twice; once the disk has room, the next
+    // Clear saves it. At the end of the game one not saved yet is named in the message.
     PlayFolder folder;
+    folder.write(TableFile, ShippedLike);
+    QCOMPARE(table.load().reason(), QString());
+    QSignalSpy failed(&table, &HighScoreTable::saveFailed);
+    {
+        const WriteFault full(ENOSPC);
+        const Result entered = table.enter(QStringLiteral("E"), 75);
+        QCOMPARE(entered.kind(), Result::Kind::Failed);
+        QVERIFY2(entered.reason().contains(QStringLiteral("ディスクの空きが足りない")),
+                 qPrintable(entered.reason()));
+        QVERIFY2(entered.reason().contains(QStringLiteral("保存し直します")),
+                 qPrintable(entered.reason()));
+        QCOMPARE(table.load().reason(), QString());
+        QCOMPARE(namesOf(table), (QStringList{"A", "B", "E", "C"}));
+        QCOMPARE(failed.count(), 0);
+        const Result last = table.saveUnsaved();
+        QVERIFY2(last.reason().contains(QStringLiteral("75点（E）")), qPrintable(last.reason()));
+        QCOMPARE(folder.read(TableFile), ShippedLike);
+        QCOMPARE(folder.files(), QStringList{TableFile});
+    }
+    QCOMPARE(table.load().reason(), QString());
+    QCOMPARE(folder.read(TableFile), QByteArray("90,\"A\",80,\"B\",75,\"E\",70,\"C\"\r\n"));
+    QVERIFY(!table.hasUnsaved());
+    QVERIFY(table.saveUnsaved().isDone());
+}
+
+void TestHighScoreTable::onlyTheGamesOwnStaleTemporaryFilesAreRemoved() {
+    // What a save killed half-way left behind goes at the next start, beside hyo.txt and
+    // beside the file it links to, but not while another game is saving, and never a file of
+    // the player's that looks alike.
+    PlayFolder folder;
+    QTemporaryDir elsewhere;
+    const QString real = elsewhere.filePath(QStringLiteral("scores.txt"));
+    QVERIFY(QFile::link(real, folder.path(TableFile)));
     const QStringList players = {
         QStringLiteral(".hyo.txt.Ab-123"), QStringLiteral(".hyo.txt.AbC12"),
         QStringLiteral(".hyo.txt.ガルトラ12"), QStringLiteral("hyo.txt.backup"), BackupFile};
     for (const QString &name : players + QStringList{QStringLiteral(".hyo.txt.AbC123")})
         folder.write(name, ShippedLike);
+    const QString leftThere = elsewhere.filePath(QStringLiteral(".scores.txt.xYz789"));
+    QFile there(leftThere);
+    QVERIFY(there.open(QIODevice::WriteOnly));
+    there.close();
     {
-        QLockFile saving(LockFile);
-        QVERIFY(saving.lock());
+        const FolderLock saving(TableFile);
+        QVERIFY(saving.result().isDone());
         table.removeStaleTemporaryFiles();
         QVERIFY(QFile::exists(folder.path(QStringLiteral(".hyo.txt.AbC123"))));
     }
     table.removeStaleTemporaryFiles();
-    QCOMPARE(folder.files(), players);
+    QStringList kept = players + QStringList{TableFile};
+    kept.sort();
+    QCOMPARE(folder.files(), kept);
+    QVERIFY(!QFile::exists(leftThere));
 }
 
 void TestHighScoreTable::aPipeOrADeviceIsNeitherReadNorReplaced_data() {
@@ -651,10 +756,10 @@ void TestHighScoreTable::aPipeOrADeviceIsNeitherReadNorReplaced() {
     if (linked)
         QVERIFY(QFile::link(node, folder.path(TableFile)));
 
-    const QString message = table.load();
+    const QString message = table.load().reason();
     QVERIFY2(message.contains(QStringLiteral("普通のファイルではありません")), qPrintable(message));
-    QString failure;
-    QVERIFY(!table.enter(QStringLiteral("E"), 50, &failure));
+    const QString failure = table.enter(QStringLiteral("E"), 50).reason();
+    QVERIFY(!failure.isEmpty());
     QVERIFY2(failure.contains(
                  QStringLiteral("得点表を保存しませんでした（普通のファイルではありません）")),
              qPrintable(failure));
@@ -678,10 +783,9 @@ void TestHighScoreTable::throughALinkTheFileItNamesIsReadAndReplaced() {
     file.close();
     QVERIFY(QFile::link(real, folder.path(TableFile)));
 
-    QCOMPARE(table.load(), QString());
+    QCOMPARE(table.load().reason(), QString());
     QCOMPARE(pointsOf(table), (QList<int>{90, 80, 70, 60}));
-    QString failure;
-    QVERIFY2(table.enter(QStringLiteral("E"), 75, &failure), qPrintable(failure));
+    QCOMPARE(table.enter(QStringLiteral("E"), 75).reason(), QString());
 
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("90,\"A\",80,\"B\",75,\"E\",70,\"C\"\r\n"));
@@ -697,14 +801,16 @@ namespace {
 // acts as meanwhile.
 class ReadOnlyFolder {
 public:
-    explicit ReadOnlyFolder(const PlayFolder &folder)
+    // Writable keeps the folder writable: only the files' own permissions then apply.
+    enum Folder { ReadOnly, Writable };
+    explicit ReadOnlyFolder(const PlayFolder &folder, Folder kind = ReadOnly)
         : path_(QFile::encodeName(folder.path(QString()))), root_(geteuid() == 0) {
         if (root_) {
             for (const QString &name : folder.files())
                 chown(QFile::encodeName(folder.path(name)).constData(), Nobody, Nobody);
             chown(path_.constData(), Nobody, Nobody);
         }
-        chmod(path_.constData(), 0555);
+        chmod(path_.constData(), kind == ReadOnly ? 0555 : 0755);
         if (root_)
             acting_ = seteuid(Nobody) == 0;
     }
@@ -723,6 +829,34 @@ private:
     bool acting_ = false;
 };
 } // namespace
+
+void TestHighScoreTable::aTableItsOwnerCannotReadIsKeptAndNeverLost() {
+    // hyo.txt at mode 0000, played by a user who cannot read it (as root, nobody): the load
+    // says why, the save keeps it as a backup and writes a table the player can read; when it
+    // happens again, the first backup stays and the second goes beside it.
+    PlayFolder folder;
+    const QByteArray original = "90,\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n";
+    folder.write(TableFile, original);
+    const QByteArray path = QFile::encodeName(folder.path(TableFile));
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(chmod(path.constData(), 0) == 0);
+        ReadOnlyFolder player(folder, ReadOnlyFolder::Writable);
+        QVERIFY(player.isReady());
+        const Result loaded = table.load();
+        const Result entered = table.enter(QStringLiteral("E"), Integer(50 + round));
+        player.done();
+        QVERIFY2(loaded.reason().contains(QStringLiteral("アクセスが許可されていません")),
+                 qPrintable(loaded.reason()));
+        QCOMPARE(entered.reason(), QString());
+        struct stat saved;
+        QVERIFY(stat(path.constData(), &saved) == 0);
+        QCOMPARE(saved.st_mode & 0600, mode_t(0600));
+    }
+    QCOMPARE(folder.read(BackupFile), original);
+    QCOMPARE(folder.read(backupName(TableFile, 1)),
+             QByteArray("50,\"E\",0,\"\",0,\"\",0,\"\"\r\n"));
+    QCOMPARE(folder.read(TableFile), QByteArray("51,\"E\",0,\"\",0,\"\",0,\"\"\r\n"));
+}
 
 void TestHighScoreTable::aFolderThatTakesNoNewFileGetsTheTableRewrittenInPlace_data() {
     QTest::addColumn<QByteArray>("file");
@@ -747,8 +881,9 @@ void TestHighScoreTable::aFolderThatTakesNoNewFileGetsTheTableRewrittenInPlace()
     table.load();
     ReadOnlyFolder readOnly(folder);
     QVERIFY(readOnly.isReady());
-    QString failure;
-    const bool entered = table.enter(QStringLiteral("E"), 75, &failure);
+    const Result result = table.enter(QStringLiteral("E"), 75);
+    const bool entered = result.isDone();
+    const QString failure = result.reason();
     readOnly.done();
 
     QVERIFY2(entered == !saved.isNull(), qPrintable(failure));
@@ -759,6 +894,30 @@ void TestHighScoreTable::aFolderThatTakesNoNewFileGetsTheTableRewrittenInPlace()
     QCOMPARE(folder.files(), QStringList{TableFile});
 }
 
+void TestHighScoreTable::aNewFileIsOneItsOwnerCanReadAndWrite_data() {
+    QTest::addColumn<int>("old");
+    QTest::addColumn<int>("made");
+    const mode_t mask = umask(0);
+    umask(mask);
+    QTest::newRow("the player's own 0600 stays") << 0600 << 0600;
+    QTest::newRow("a shared 0664 stays") << 0664 << 0664;
+    QTest::newRow("0000 gets 0644 less the umask") << 0000 << int(0644 & ~mask);
+    QTest::newRow("read-only 0444 gets 0644 less the umask") << 0444 << int(0644 & ~mask);
+}
+
+void TestHighScoreTable::aNewFileIsOneItsOwnerCanReadAndWrite() {
+    QFETCH(int, old);
+    QFETCH(int, made);
+    PlayFolder folder;
+    folder.write(TableFile, ShippedLike);
+    table.load();
+    QVERIFY(chmod(QFile::encodeName(folder.path(TableFile)).constData(), mode_t(old)) == 0);
+    QCOMPARE(table.enter(QStringLiteral("E"), 65).reason(), QString());
+    struct stat saved;
+    QVERIFY(stat(QFile::encodeName(folder.path(TableFile)).constData(), &saved) == 0);
+    QCOMPARE(int(saved.st_mode & 07777), made);
+}
+
 void TestHighScoreTable::saveWritesTheExactBytes_data() {
     QTest::addColumn<QList<int>>("points");
     QTest::addColumn<QStringList>("names");
@@ -766,8 +925,8 @@ void TestHighScoreTable::saveWritesTheExactBytes_data() {
     QTest::newRow("one first place") << QList<int>{96, 0, 0, 0} << QStringList{"ABC", "", "", ""}
                                      << QByteArray("96,\"ABC\",0,\"\",0,\"\",0,\"\"\r\n");
     QTest::newRow("negative and extreme scores")
-        << QList<int>{32767, -1, -32768, 0} << QStringList{"a", "b", "c", "d"}
-        << QByteArray("32767,\"a\",-1,\"b\",-32768,\"c\",0,\"d\"\r\n");
+        << QList<int>{32767, 0, -1, -32768} << QStringList{"a", "b", "c", "d"}
+        << QByteArray("32767,\"a\",0,\"b\",-1,\"c\",-32768,\"d\"\r\n");
     QTest::newRow("Shift-JIS names")
         << QList<int>{90, 80, 70, 60}
         << QStringList{QStringLiteral("山田"), QStringLiteral("ｶﾀｶﾅ"), QStringLiteral("a,b"),
@@ -778,15 +937,14 @@ void TestHighScoreTable::saveWritesTheExactBytes_data() {
 
 void TestHighScoreTable::saveWritesTheExactBytes() {
     // One line: single commas, no spaces, names in double quotes, Shift-JIS, CR LF. Without a
-    // file the table is as the game holds it: three places put in, then the first entered.
+    // file the table is as the game holds it: three places read, then the first entered above
+    // them, which pushes out a fourth at the bottom.
     QFETCH(QList<int>, points);
     QFETCH(QStringList, names);
     QFETCH(QByteArray, file);
     PlayFolder folder;
-    for (int i = 0; i < 3; ++i)
-        table.insert(names[3 - i], Integer(points[3 - i]), 0);
-    QString failure;
-    QVERIFY(table.enter(names[0], Integer(points[0]), &failure));
+    setTable(table, points.mid(1) + QList<int>{-32768}, names.mid(1) + QStringList{"out"});
+    QCOMPARE(table.enter(names[0], Integer(points[0])).reason(), QString());
     QCOMPARE(folder.read(TableFile), file);
 }
 
@@ -800,9 +958,8 @@ void TestHighScoreTable::nameBytesSurviveALoadAndASave() {
                                  "\x8e\x52\x93\x63\x91\xbe\x98\x59"};
     folder.write(TableFile, "90,\"" + names[0] + "\",80,\"" + names[1] + "\",70,\"" + names[2] +
                                 "\",60,\"" + names[3] + "\"\r\n");
-    QCOMPARE(table.load(), QString());
-    QString failure;
-    QVERIFY(table.enter(QStringLiteral("X"), 95, &failure));
+    QCOMPARE(table.load().reason(), QString());
+    QCOMPARE(table.enter(QStringLiteral("X"), 95).reason(), QString());
     QCOMPARE(folder.read(TableFile), "95,\"X\",90,\"" + names[0] + "\",80,\"" + names[1] +
                                          "\",70,\"" + names[2] + "\"\r\n");
 
@@ -846,13 +1003,12 @@ void TestHighScoreTable::awkwardNamesReadBackAsTheBoardShowsThem() {
     PlayFolder folder;
     folder.write(TableFile, ShippedLike);
     table.load();
-    QString failure;
-    QVERIFY(table.enter(typed, 85, &failure));
+    QCOMPARE(table.enter(typed, 85).reason(), QString());
     const QStringList shown = namesOf(table);
     QCOMPARE(shown[1], filed);
 
     HighScoreTable again;
-    QCOMPARE(again.load(), QString());
+    QCOMPARE(again.load().reason(), QString());
     QCOMPARE(namesOf(again), shown);
     QCOMPARE(pointsOf(again), (QList<int>{90, 85, 80, 70}));
     QVERIFY(!folder.read(TableFile).chopped(2).contains('\n'));

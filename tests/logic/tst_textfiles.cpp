@@ -1,5 +1,4 @@
 // Shift-JIS and the text files the game reads.
-#include "logic/runtimeerror.h"
 #include "logic/textfile.h"
 
 #include "playfolder.h"
@@ -13,7 +12,7 @@ private slots:
     void shiftJisDecodesTwoByteCharactersAndMarksBadBytes();
     void shiftJisEncodingSaysWhenACharacterCannotBeHeld();
     void aTwoByteCharacterIsReadAsOne();
-    void openingAMissingFileIsARuntimeError();
+    void aMissingFileIsToldNotRead();
     void aFileLargerThanTheBoundIsNotRead();
 };
 
@@ -48,7 +47,8 @@ void TestTextFiles::aTwoByteCharacterIsReadAsOne() {
     PlayFolder folder;
     folder.write(QStringLiteral("t.txt"), QByteArray("\x93\xfa\x96\x7b"
                                                      "a\r\n"));
-    InputFile file(QStringLiteral("t.txt"), 1 << 10);
+    InputFile file;
+    QVERIFY(file.open(QStringLiteral("t.txt"), 1 << 10).isDone());
     QStringList characters;
     while (!file.atEnd())
         characters << file.readChar();
@@ -56,28 +56,24 @@ void TestTextFiles::aTwoByteCharacterIsReadAsOne() {
              (QStringList{QStringLiteral("日"), QStringLiteral("本"), "a", "\r", "\n"}));
 }
 
-void TestTextFiles::openingAMissingFileIsARuntimeError() {
+void TestTextFiles::aMissingFileIsToldNotRead() {
     PlayFolder folder;
-    try {
-        InputFile file(QStringLiteral("missing.txt"), 1 << 10);
-        QFAIL("no error raised");
-    } catch (const RuntimeError &error) {
-        QCOMPARE(error.code(), RuntimeError::FileNotFound);
-        QVERIFY(error.message().contains(QStringLiteral("missing.txt")));
-    }
+    InputFile file;
+    const Result opened = file.open(QStringLiteral("missing.txt"), 1 << 10);
+    QCOMPARE(opened.kind(), Result::Kind::Missing);
+    QVERIFY(!opened.reason().isEmpty());
+    QVERIFY(file.atEnd());
 }
 
 void TestTextFiles::aFileLargerThanTheBoundIsNotRead() {
-    // Up to the bound a file is read whole; one byte more is the out-of-memory error.
+    // Up to the bound a file is read whole; with one byte more nothing is read.
     PlayFolder folder;
     folder.write(QStringLiteral("t.txt"), "12345678");
-    QCOMPARE(InputFile(QStringLiteral("t.txt"), 8).bytes(), QByteArray("12345678"));
-    try {
-        InputFile file(QStringLiteral("t.txt"), 7);
-        QFAIL("the file was read");
-    } catch (const RuntimeError &error) {
-        QCOMPARE(error.code(), RuntimeError::OutOfMemory);
-    }
+    InputFile file;
+    QVERIFY(file.open(QStringLiteral("t.txt"), 8).isDone());
+    QCOMPARE(file.bytes(), QByteArray("12345678"));
+    QCOMPARE(file.open(QStringLiteral("t.txt"), 7).kind(), Result::Kind::TooLarge);
+    QVERIFY(file.bytes().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestTextFiles)
