@@ -49,7 +49,7 @@ unset QT_QPA_PLATFORM
 
 xvfbs=() game_pid= second_pid= recorders=() sound_servers=()
 cleanup() {
-    for g in $game_pid $second_pid; do kill "$g" 2>/dev/null || true; done
+    for g in $game_pid $second_pid $second_runner; do kill "$g" 2>/dev/null || true; done
     for r in "${recorders[@]}"; do kill "$r" 2>/dev/null || true; done
     for s in "${sound_servers[@]}"; do kill "$s" 2>/dev/null || true; done
     for x in "${xvfbs[@]}"; do kill "$x" 2>/dev/null || true; done
@@ -197,19 +197,37 @@ start_game() {
 }
 
 # A second game in the same play folder, on an X server of its own so that the two games'
-# windows, which open at the same places, never cover each other.
+# windows, which open at the same places, never cover each other. With own-bus it has a
+# session bus, and so an accessibility bus, of its own.
+second_runner= second_bus=
 start_second_game() {
     local first=$DISPLAY
     start_x
     second_display=$DISPLAY
     export DISPLAY=$first
-    (cd "$play" && DISPLAY=$second_display exec "$game") >"$work/game2.log" 2>&1 &
-    second_pid=$!
+    if [ "${1:-}" = own-bus ]; then
+        mkdir -m 700 "$work/run2"
+        (cd "$play" && DISPLAY=$second_display XDG_RUNTIME_DIR=$work/run2 exec dbus-run-session \
+            -- sh -c 'echo "$DBUS_SESSION_BUS_ADDRESS" >"$0" && exec "$1"' "$work/bus2" "$game") \
+            >"$work/game2.log" 2>&1 &
+        second_runner=$!
+        for _ in $(seq 100); do
+            second_pid=$(pgrep -P "$second_runner" -x garutoran || true)
+            [ -n "$second_pid" ] && [ -s "$work/bus2" ] && break
+            sleep 0.05
+        done
+        [ -n "$second_pid" ] || fail "the second game did not start"
+        second_bus=$(cat "$work/bus2")
+    else
+        (cd "$play" && DISPLAY=$second_display exec "$game") >"$work/game2.log" 2>&1 &
+        second_pid=$!
+    fi
 }
 
 # Runs a command of this script on the second game.
 as_second() {
     local -x DISPLAY=$second_display GARUTORAN_E2E_PID=$second_pid
+    [ -z "$second_bus" ] || local -x DBUS_SESSION_BUS_ADDRESS=$second_bus
     "$@"
 }
 
@@ -283,7 +301,12 @@ quit() {
         sleep 0.1
     done
     local status=0
-    wait "$pid" || status=$?
+    # A second game on a bus of its own is its runner's child, which reports its status.
+    if [ "$pid" = "$second_pid" ] && [ -n "$second_runner" ]; then
+        wait "$second_runner" || status=$?
+    else
+        wait "$pid" || status=$?
+    fi
     if [ "$pid" = "$game_pid" ]; then game_pid=; else second_pid=; fi
     [ "$status" -eq 0 ] || fail "the game ended with status $status"
 }
@@ -765,6 +788,78 @@ odd-lock-files)
     expect_file hyo.txt want
     [ -p "$play/hyo.txt.lock" ] && [ -d "$play/hyo.txt.bak" ] || fail "the odd files changed"
     expect_files "bakyun.wav hyo.txt hyo.txt.bak hyo.txt.lock po.wav ガルトラン.txt"
+    quit
+    ;;
+second-game-stopped)
+    # Two real games in one folder. A debugger stops the second inside its save, the lock
+    # held, just before its new table takes the old one's place. The first game's OK answers
+    # at once and says its save waits; once the second goes on, both entries are in hyo.txt.
+    # The second game has a session bus of its own, so that reading the first one's windows
+    # never waits on the stopped one.
+    printf '%s\r\n' '-1,"A",-2,"B",-3,"C",-4,"D"' >"$play/hyo.txt"
+    start_game
+    pass_title
+    start_second_game own-bus
+    as_second pass_title
+    as_second miss 1
+    as_second ui type 最高得点登録 TWO
+    gdb -p "$second_pid" -batch -nx -ex 'set pagination off' -ex 'break rename' \
+        -ex 'shell touch attached' -ex continue -ex 'shell touch stopped' \
+        -ex 'shell while [ ! -e go ]; do sleep 0.1; done' >gdb.log 2>&1 &
+    debugger=$!
+    wait_for_file attached "the debugger to attach"
+    sleep 0.5
+    as_second ui click ＯＫ 最高得点登録
+    for _ in $(seq 100); do [ -e stopped ] && break; sleep 0.1; done
+    [ -e stopped ] || fail "the second game did not stop in its save: $(cat gdb.log)"
+    miss 1
+    ui type 最高得点登録 ONE
+    ui click ＯＫ 最高得点登録
+    expect_message "ほかのゲームが得点表を保存しています。終わりしだい、この得点を保存します。"
+    expect_board "一位| 0|ONE|二位|-1|A|三位|-2|B|四位|-3|C"
+    touch go
+    wait "$debugger" || true
+    printf '%s\r\n' '0,"TWO",0,"ONE",-1,"A",-2,"B"' >want
+    for _ in $(seq 50); do
+        cmp -s "$play/hyo.txt" want && break
+        sleep 0.1
+    done
+    expect_file hyo.txt want
+    ui click クリア main
+    expect_board "一位| 0|TWO|二位| 0|ONE|三位|-1|A|四位|-2|B"
+    expect_files "bakyun.wav hyo.txt po.wav ガルトラン.txt"
+    as_second quit
+    quit
+    ;;
+hand-edited-tables)
+    # Tables a player edited by hand, on the real game: out of order, the new score goes in by
+    # score and the lowest leaves; saved by an editor as UTF-8 with a byte order mark, it reads
+    # and is saved in Shift-JIS again. Through a link, what a save killed half-way left beside
+    # the linked file is gone once the game has started.
+    mkdir elsewhere
+    printf '%s\r\n' '-10,"A",5,"B",-5,"C",-3,"D"' >elsewhere/scores.txt
+    ln -s "$work/elsewhere/scores.txt" "$play/hyo.txt"
+    touch elsewhere/.scores.txt.Xy12Z9
+    start_game
+    pass_title
+    for _ in $(seq 50); do [ ! -e elsewhere/.scores.txt.Xy12Z9 ] && break; sleep 0.1; done
+    [ ! -e elsewhere/.scores.txt.Xy12Z9 ] || fail "the stale temporary file is still there"
+    expect_board "一位|-10|A|二位| 5|B|三位|-5|C|四位|-3|D"
+    miss 2
+    enter_name_and_ok NEW
+    printf '%s\r\n' '5,"B",0,"NEW",-3,"D",-5,"C"' >want
+    cmp -s elsewhere/scores.txt want || fail "not saved through the link: $(cat elsewhere/scores.txt)"
+    [ "$(ls -A elsewhere)" = scores.txt ] || fail "left beside the linked file: $(ls -A elsewhere)"
+    quit
+    rm "$play/hyo.txt"
+    printf '\xef\xbb\xbf90,"山田",80,"ｶﾅ",70,"C",-5,"D"\r\n' >"$play/hyo.txt"
+    start_game
+    pass_title
+    expect_board "一位| 90|山田|二位| 80|ｶﾅ|三位| 70|C|四位|-5|D"
+    miss 4
+    enter_name_and_ok UTF
+    sjis $'90,"山田",80,"ｶﾅ",70,"C",0,"UTF"\r\n' >want
+    expect_file hyo.txt want
     quit
     ;;
 c-locale)
