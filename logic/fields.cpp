@@ -1,9 +1,10 @@
 #include "logic/fields.h"
 
+#include "logic/systemfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -114,58 +115,7 @@ void FieldWriter::writeText(const QByteArray &bytes) {
 }
 
 namespace {
-enum class Step { Open, Read, Write };
-
-// Why a file operation failed: in Japanese for the player, then the system's own words.
-QString failure(int error, Step step) {
-    QString why;
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-    case ENOMEM:
-    case EMFILE:
-    case ENFILE:
-        why = QStringLiteral("ディスクの空きが足りないか、資源が足りません");
-        break;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        why = QStringLiteral("アクセスが許可されていません");
-        break;
-    default:
-        why = step == Step::Open   ? QStringLiteral("開けませんでした")
-              : step == Step::Read ? QStringLiteral("読み込めませんでした")
-                                   : QStringLiteral("書き込めませんでした");
-        break;
-    }
-    return why + QStringLiteral(": ") + qt_error_string(error);
-}
-
 const QString NotAFileReason = QStringLiteral("普通のファイルではありません");
-
-// A file descriptor, closed when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(Descriptor &&other) : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor &operator=(Descriptor &&other) {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-
-    int get() const { return fd_; }
-    bool isOpen() const { return fd_ >= 0; }
-    // Closes now; false (with errno set) where the system reports a late write error.
-    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
-private:
-    int fd_;
-};
 
 // Opens an existing regular file. Without O_NONBLOCK a pipe would wait for its other end;
 // what was opened is checked on the descriptor itself, so nothing can be swapped in between.
@@ -173,7 +123,7 @@ ReadResult openRegularFile(const QByteArray &path, int flags, Descriptor *file, 
     Descriptor opened(::open(path.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!opened.isOpen()) {
         const int error = errno;
-        *reason = failure(error, Step::Open);
+        *reason = fileFailure(error, FileStep::Open);
         return error == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     }
     struct stat status;
@@ -183,44 +133,6 @@ ReadResult openRegularFile(const QByteArray &path, int flags, Descriptor *file, 
     }
     *file = std::move(opened);
     return ReadResult::Ok;
-}
-
-bool writeAll(int fd, const QByteArray &bytes, off_t offset = -1) {
-    for (qsizetype done = 0; done < bytes.size();) {
-        const char *from = bytes.constData() + done;
-        const size_t count = size_t(bytes.size() - done);
-        const ssize_t written =
-            offset < 0 ? ::write(fd, from, count) : ::pwrite(fd, from, count, offset + done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written == 0)
-            errno = EIO; // never for a file, but it would be no success either
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
-
-// Makes "folder/.name.XXXXXX" for writing, with the permissions a new file gets.
-QByteArray createTemporary(const QString &target, Descriptor *file) {
-    static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    const QFileInfo info(target);
-    const QByteArray stem =
-        QFile::encodeName(info.path() + QStringLiteral("/.") + info.fileName() + u'.');
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray path = stem;
-        for (int i = 0; i < 6; ++i)
-            path += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
-        Descriptor made(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (made.isOpen()) {
-            *file = std::move(made);
-            return path;
-        }
-        if (errno != EEXIST)
-            return {};
-    }
-    return {};
 }
 
 // Rewrites a file where it is, for a folder that takes no new file. Its room is reserved
@@ -234,12 +146,12 @@ SaveResult rewriteInPlace(const QByteArray &path, const QByteArray &bytes, QStri
     if (found != ReadResult::Ok)
         return SaveResult::Failed;
     if (fallocate(file.get(), 0, 0, bytes.size()) != 0 && errno != EOPNOTSUPP) {
-        *reason = failure(errno, Step::Write);
+        *reason = fileFailure(errno, FileStep::Write);
         return SaveResult::Failed;
     }
     if (!writeAll(file.get(), bytes, 0) || ftruncate(file.get(), bytes.size()) != 0 ||
         fsync(file.get()) != 0 || !file.close()) {
-        *reason = failure(errno, Step::Write);
+        *reason = fileFailure(errno, FileStep::Write);
         return SaveResult::Failed;
     }
     return SaveResult::Saved;
@@ -250,7 +162,7 @@ SaveResult rewriteInPlace(const QByteArray &path, const QByteArray &bytes, QStri
 bool keep(const QByteArray &path, const QString &backup, QString *reason) {
     const QByteArray backupPath = QFile::encodeName(backup);
     if (::unlink(backupPath.constData()) != 0 && errno != ENOENT) {
-        *reason = failure(errno, Step::Write);
+        *reason = fileFailure(errno, FileStep::Write);
         return false;
     }
     if (::link(path.constData(), backupPath.constData()) == 0)
@@ -259,17 +171,10 @@ bool keep(const QByteArray &path, const QString &backup, QString *reason) {
     if ((errno == EPERM || errno == EOPNOTSUPP) &&
         ::rename(path.constData(), backupPath.constData()) == 0)
         return true;
-    *reason = failure(errno, Step::Write);
+    *reason = fileFailure(errno, FileStep::Write);
     return false;
 }
 
-void syncFolder(const QString &folder) {
-    const Descriptor dir(
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    // The rename is done; a folder that cannot be synced is no failed save.
-    if (dir.isOpen())
-        fsync(dir.get());
-}
 } // namespace
 
 ReadResult readFilePrefix(const QString &name, qsizetype maxBytes, QByteArray *bytes,
@@ -289,7 +194,7 @@ ReadResult readFilePrefix(const QString &name, qsizetype maxBytes, QByteArray *b
             continue;
         }
         if (got < 0) {
-            *reason = failure(errno, Step::Read);
+            *reason = fileFailure(errno, FileStep::Read);
             return ReadResult::Failed;
         }
         read.resize(start + got);
@@ -315,7 +220,7 @@ SaveResult replaceFile(const QString &name, const QByteArray &bytes, const QStri
     const QByteArray temporary = createTemporary(target, &file);
     if (temporary.isEmpty()) {
         const int error = errno;
-        *reason = failure(error, Step::Open);
+        *reason = fileFailure(error, FileStep::Open);
         const bool mayNotCreate = error == EACCES || error == EPERM || error == EROFS;
         if (!mayNotCreate || !exists)
             return SaveResult::Failed;
@@ -326,7 +231,7 @@ SaveResult replaceFile(const QString &name, const QByteArray &bytes, const QStri
     if (exists)
         fchmod(file.get(), old.st_mode & 07777);
     if (!writeAll(file.get(), bytes) || fsync(file.get()) != 0 || !file.close()) {
-        *reason = failure(errno, Step::Write);
+        *reason = fileFailure(errno, FileStep::Write);
         ::unlink(temporary.constData());
         return SaveResult::Failed;
     }
@@ -341,7 +246,7 @@ SaveResult replaceFile(const QString &name, const QByteArray &bytes, const QStri
         return SaveResult::NotKept;
     }
     if (::rename(temporary.constData(), targetPath.constData()) != 0) {
-        *reason = failure(errno, Step::Write);
+        *reason = fileFailure(errno, FileStep::Write);
         ::unlink(temporary.constData());
         return SaveResult::Failed;
     }
