@@ -13,6 +13,9 @@
 TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), table_(table), random_(random) {
     setAttribute(Qt::WA_DeleteOnClose);
+    // A tool window does not end the program as it closes; this one is the program's only
+    // window until the hand-over.
+    setAttribute(Qt::WA_QuitOnClose);
     setWindowTitle(QStringLiteral("ガルトラン"));
     setWindowIcon(gameIcon());
     setAutoFillBackground(true);

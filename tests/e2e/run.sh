@@ -252,6 +252,36 @@ expect_help() {
     ui click ゲームに戻る ガルトラン
 }
 
+# The title screen's X window, once it shows.
+title_window() {
+    local w
+    for _ in $(seq 300); do
+        w=$(xdotool search --onlyvisible --pid "$game_pid" --name '^ガルトラン$' 2>/dev/null |
+            head -n 1) || true
+        [ -z "$w" ] || { echo "$w"; return; }
+        sleep 0.05
+    done
+    fail "the title screen did not show"
+}
+
+# Closes a window of the game as a window manager does (WM_DELETE_WINDOW).
+close_window() {
+    "$GARUTORAN_CLOSEWINDOW" "$1" || fail "could not close the window $1"
+}
+
+# Expects the game to end, with status 0, within 2 s.
+expect_ended() {
+    for _ in $(seq 20); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$game_pid" 2>/dev/null && fail "the game still runs 2 s after $1: $(ui windows)"
+    local status=0
+    wait "$game_pid" || status=$?
+    game_pid=
+    [ "$status" -eq 0 ] || fail "the game ended with status $status after $1"
+}
+
 # Plays until the gunman is shot and prints the score.
 play_and_hit() {
     ui click はじめ main
@@ -675,6 +705,24 @@ fifo-at-ok)
     expect_files "bakyun.wav hyo.txt po.wav ガルトラン.txt"
     running
     quit
+    ;;
+close-title | close-title-in-hand-over)
+    # The title screen, the only window, closed by the window manager ends the game: at once,
+    # and after OK, while the main window is still to come.
+    printf '100,"A",100,"B",100,"C",100,"D"\r\n' >"$play/hyo.txt"
+    start_game
+    title=$(title_window)
+    if [ "$case_name" = close-title-in-hand-over ]; then
+        pass_title
+        # The shot is on the screen: the negative portrait's white ground.
+        for _ in $(seq 30); do
+            import -window "$title" -crop 1x1+14+26 txt:- 2>/dev/null | grep -q white && break
+            sleep 0.05
+        done
+        import -window "$title" -crop 1x1+14+26 txt:- | grep -q white || fail "OK fired no shot"
+    fi
+    close_window "$title"
+    expect_ended "the title screen was closed"
     ;;
 c-locale)
     # Without a UTF-8 locale the game still opens its files with Japanese names, reads the
