@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Packs the build as a .deb and checks what a clean Debian machine is told: the Qt libraries,
-# the Qt platform plugins and the Japanese font among the dependencies, the files in /usr, a game
-# that plays in the player's folder from there, and nothing for Debian's own checker, lintian,
-# to report.
+# the Qt platform plugins and the Japanese font among the dependencies, the sound server only
+# recommended, the files in /usr, a game that plays in the player's folder from there, and
+# nothing for Debian's own checker, lintian, to report.
 set -euo pipefail
 build=$1
 tmp=$(mktemp -d)
@@ -17,16 +17,21 @@ LC_ALL=C.UTF-8 cpack --config "$build/CPackConfig.cmake" -B "$tmp" \
 deb=$(echo "$tmp"/garutoran_*.deb)
 
 failed=0
-depends=$(dpkg-deb -f "$deb" Depends | tr -d ' ' | tr ',' '\n' | sed 's/(.*//')
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libcanberra0 libcanberra-pulse qt6-qpa-plugins \
+fields() { dpkg-deb -f "$deb" "$1" | tr -d ' ' | tr ',' '\n' | sed 's/(.*//'; }
+depends=$(fields Depends)
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libcanberra0 qt6-qpa-plugins \
     fonts-ipafont-gothic; do
     grep -qx "$package" <<<"$depends" || { echo "FAIL: $package not in Depends" >&2; failed=1; }
 done
-# The sounds go through libcanberra: Qt Multimedia and its audio stack are not needed.
-if grep -i multimedia <<<"$depends"; then
-    echo "FAIL: Qt Multimedia in Depends" >&2
+# The game starts without sound: a sound server and libcanberra's module for it are only
+# recommended. Qt Multimedia and its audio stack are not needed.
+if grep -xE 'libcanberra-pulse|pulseaudio|pipewire|pipewire-pulse|wireplumber|libqt6multimedia6' \
+    <<<"$depends"; then
+    echo "FAIL: a sound server's package or Qt Multimedia in Depends" >&2
     failed=1
 fi
+grep -qx qt6-wayland <<<"$(fields Recommends)" ||
+    { echo "FAIL: qt6-wayland not recommended" >&2; failed=1; }
 # Its own message boxes say what went wrong: no dialog tools.
 if dpkg-deb -f "$deb" Depends Recommends Suggests | grep -E 'zenity|kdialog|x11-utils'; then
     echo "FAIL: a dialog tool among the dependencies" >&2
