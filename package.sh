@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds a release of the game alone in a folder of its own, and
-# packs it: build-deb/garutoran_*.deb.
+# Installs what is missing, builds a release of the game alone in a folder of its own, with
+# Debian's hardening flags (scripts/setup.sh), and packs it: build-deb/garutoran_*.deb.
 set -euo pipefail
 cd "$(dirname "$0")"
 BUILD_DIR=${BUILD_DIR:-build-deb}

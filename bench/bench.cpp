@@ -309,7 +309,43 @@ QList<QStringList> timingProbes() {
             {QStringLiteral("clock"), QStringLiteral("500")}};
 }
 
+// The game installed into a temporary prefix, as a player's menu starts it: the command of its
+// desktop entry's Exec line, with the player's folder under a temporary XDG_DATA_HOME.
+struct MenuEntry {
+    QTemporaryDir prefix;
+    QString program;
+    QStringList arguments;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+};
+
+bool installForMenu(MenuEntry &entry) {
+    QProcess install;
+    install.setStandardOutputFile(QProcess::nullDevice());
+    install.start(QStringLiteral("cmake"),
+                  {QStringLiteral("--install"), QCoreApplication::applicationDirPath(),
+                   QStringLiteral("--prefix"), entry.prefix.path(), QStringLiteral("--component"),
+                   QStringLiteral("Unspecified")});
+    QFile desktop(entry.prefix.filePath(
+        QStringLiteral("share/applications/io.github.garutoran.Garutoran.desktop")));
+    if (!install.waitForFinished(60000) || install.exitCode() != 0 ||
+        !desktop.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "the game could not be installed for its menu entry\n");
+        return false;
+    }
+    for (const QByteArray &line : desktop.readAll().split('\n'))
+        if (line.startsWith("Exec=")) {
+            // The temporary prefix holds no character that the entry would quote.
+            QStringList command = QProcess::splitCommand(QString::fromUtf8(line.mid(5)));
+            entry.program = command.takeFirst();
+            entry.arguments = command;
+        }
+    entry.environment.insert(QStringLiteral("XDG_DATA_HOME"), entry.prefix.filePath(u"data"_qs));
+    return !entry.program.isEmpty();
+}
+
 void startupFigures(Results &r, const QString &folder) {
+    MenuEntry menu;
+    const bool installed = installForMenu(menu);
     const QString game = besideMe(QStringLiteral("garutoran"));
     const QString minimal = besideMe(QStringLiteral("bench_minimal"));
     const QPoint probe = TitleAt + QPoint(5, 5);
@@ -344,6 +380,44 @@ void startupFigures(Results &r, const QString &folder) {
     r[u"startup_ratio_to_text"_qs] = median(gameMs) / median(textMs);
     r[u"startup_minimal_label_ms"_qs] = median(labelMs);
     r[u"startup_ratio_label"_qs] = median(gameMs) / median(labelMs);
+    if (!installed)
+        return;
+    // The menu's command against the program alone, in pairs started one after the other, each
+    // first every other pair: the median of the pairs' ratios, as the machine's speed drifts
+    // from minute to minute. A hundred, as two starts of one program differ by a fifth here.
+    // The first pair, unmeasured, makes the player's folder.
+    Values menuMs, programMs, ratios;
+    for (int pair = -1; pair < 100; ++pair) {
+        QProcess g, e;
+        e.setProcessEnvironment(menu.environment);
+        const auto startProgram = [&] {
+            const double ms = startUntilPainted(g, game, {}, folder, probe, green);
+            stop(g);
+            return ms;
+        };
+        const auto startFromMenu = [&] {
+            const double ms =
+                startUntilPainted(e, menu.program, menu.arguments, folder, probe, green);
+            stop(e);
+            return ms;
+        };
+        double gt, et;
+        if (pair % 2 == 0) {
+            gt = startProgram();
+            et = startFromMenu();
+        } else {
+            et = startFromMenu();
+            gt = startProgram();
+        }
+        if (pair >= 0) {
+            programMs.push_back(gt);
+            menuMs.push_back(et);
+            ratios.push_back(et / gt);
+        }
+    }
+    r[u"startup_menu_ms"_qs] = median(menuMs);
+    r[u"startup_menu_program_ms"_qs] = median(programMs);
+    r[u"startup_ratio_menu"_qs] = median(ratios);
 }
 
 // The real game taken to its main window through the title screen's OK, the minimal program
@@ -782,6 +856,11 @@ void printTable(const Results &r, int cores, double busy) {
     row(QStringLiteral("  against one label in the game's font"),
         number(v("startup_ratio_label"), 2) + u" x"_qs, {}, QStringLiteral("<= 1.2 x"),
         number(v("startup_minimal_label_ms"), 1) + u" ms"_qs, v("startup_ratio_label") <= 1.2);
+    row(QStringLiteral("  from the menu entry, installed"),
+        number(v("startup_ratio_menu"), 2) + u" x"_qs, number(v("startup_menu_ms"), 1) + u" ms"_qs,
+        QStringLiteral("<= 1.05 x"),
+        u"the program alone "_qs + number(v("startup_menu_program_ms"), 1) + u" ms"_qs,
+        v("startup_ratio_menu") <= 1.05);
     row(QStringLiteral("memory, main window, sounds loaded"),
         number(v("memory_mib"), 1) + u" MiB"_qs, {}, QStringLiteral("<= 1.5 x minimal"),
         u"minimal "_qs + number(v("memory_minimal_mib"), 1) + u" MiB, "_qs +
@@ -880,7 +959,7 @@ int main(int argc, char *argv[]) {
     }
     if (phase("sound", "sounds on a private PulseAudio (about 40 s)"))
         soundFigures(r, folder.path());
-    if (phase("startup", "start-up"))
+    if (phase("startup", "start-up, and from the menu entry (about 1 min)"))
         startupFigures(r, folder.path());
     if (phase("idle", "memory and idle CPU (about 15 s)"))
         idleFigures(r, folder.path());

@@ -1,6 +1,7 @@
 #include "gui/application.h"
 #include "gui/messagebox.h"
 #include "gui/sound.h"
+#include "gui/startup.h"
 #include "gui/titlescreen.h"
 #include "logic/highscoretable.h"
 #include "logic/randomsource.h"
@@ -36,12 +37,24 @@ private:
 } // namespace
 
 int main(int argc, char *argv[]) {
+    QCoreApplication::setApplicationName(QStringLiteral("garutoran"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(GARUTORAN_VERSION));
+    // Answered before any window system is opened, so that they work without a display.
+    if (const std::optional<int> status = answerCommandLine(argc, argv))
+        return *status;
+    // A folder the installed game cannot play in is told in a box once the display is open.
+    const QString refusal =
+        enterInstalledPlayerFolder(QStringLiteral(GARUTORAN_SHIPPED_FROM_PROGRAM));
     // The scores and the random numbers of the whole run, handed to the windows with the sound
     // player; they outlive every window.
     HighScoreTable table;
     ClockSeededRandom random;
     watchStartUpMessages();
     Application app(argc, argv);
+    if (!refusal.isEmpty()) {
+        tell(refusal, QMessageBox::Critical);
+        return 1;
+    }
     SoundPlayer sounds;
     auto *title = new TitleScreen(table, random, sounds);
     // Once the title shows, so that start-up does not wait for them: the sounds into the sound

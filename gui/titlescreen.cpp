@@ -17,6 +17,9 @@ TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, SoundOutpu
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), table_(table), random_(random),
       sounds_(sounds) {
     setAttribute(Qt::WA_DeleteOnClose);
+    // A tool window does not end the program as it closes; this one is the program's only
+    // window until the hand-over.
+    setAttribute(Qt::WA_QuitOnClose);
     setWindowTitle(QStringLiteral("ガルトラン"));
     setWindowIcon(gameIcon());
     setAutoFillBackground(true);

@@ -1,9 +1,10 @@
 #include "logic/files.h"
 
+#include "logic/systemfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -13,39 +14,8 @@
 #include <utility>
 
 namespace {
-enum class Step { Open, Read, Write };
-
-// The error every write fails with while a WriteFault lives; 0 for none.
-int injectedWriteError = 0;
-
-// Why a file operation failed: in Japanese for the player, then the system's own words.
-QString failure(int error, Step step) {
-    QString why;
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-    case ENOMEM:
-    case EMFILE:
-    case ENFILE:
-        why = QStringLiteral("ディスクの空きが足りないか、資源が足りません");
-        break;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        why = QStringLiteral("アクセスが許可されていません");
-        break;
-    default:
-        why = step == Step::Open   ? QStringLiteral("開けませんでした")
-              : step == Step::Read ? QStringLiteral("読み込めませんでした")
-                                   : QStringLiteral("書き込めませんでした");
-        break;
-    }
-    return why + QStringLiteral(": ") + qt_error_string(error);
-}
-
-Result failed(int error, Step step) {
-    return Result::failed(Result::Kind::Failed, failure(error, step));
+Result failed(int error, FileStep step) {
+    return Result::failed(Result::Kind::Failed, fileFailure(error, step));
 }
 
 const QString NotAFileReason = QStringLiteral("普通のファイルではありません");
@@ -54,29 +24,6 @@ Result notAFile() {
     return Result::failed(Result::Kind::NotAFile, NotAFileReason);
 }
 
-// A file descriptor, closed when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(Descriptor &&other) : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor &operator=(Descriptor &&other) {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-
-    int get() const { return fd_; }
-    bool isOpen() const { return fd_ >= 0; }
-    // Closes now; false (with errno set) where the system reports a late write error.
-    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
-private:
-    int fd_;
-};
-
 // Opens an existing regular file. Without O_NONBLOCK a pipe would wait for its other end;
 // what was opened is checked on the descriptor itself, so nothing can be swapped in between.
 Result openRegularFile(const QByteArray &path, int flags, Descriptor *file) {
@@ -84,8 +31,8 @@ Result openRegularFile(const QByteArray &path, int flags, Descriptor *file) {
     if (!opened.isOpen()) {
         const int error = errno;
         if (error == ENOENT)
-            return Result::failed(Result::Kind::Missing, failure(error, Step::Open));
-        return error == EISDIR ? notAFile() : failed(error, Step::Open);
+            return Result::failed(Result::Kind::Missing, fileFailure(error, FileStep::Open));
+        return error == EISDIR ? notAFile() : failed(error, FileStep::Open);
     }
     struct stat status;
     if (fstat(opened.get(), &status) != 0 || !S_ISREG(status.st_mode))
@@ -94,52 +41,10 @@ Result openRegularFile(const QByteArray &path, int flags, Descriptor *file) {
     return {};
 }
 
-bool writeAll(int fd, const QByteArray &bytes, off_t offset = -1) {
-    if (injectedWriteError) {
-        errno = injectedWriteError;
-        return false;
-    }
-    for (qsizetype done = 0; done < bytes.size();) {
-        const char *from = bytes.constData() + done;
-        const size_t count = size_t(bytes.size() - done);
-        const ssize_t written =
-            offset < 0 ? ::write(fd, from, count) : ::pwrite(fd, from, count, offset + done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written == 0)
-            errno = EIO; // never for a file, but it would be no success either
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
-
 // The temporary files of a file: ".name." and six letters or digits, in the file's folder.
 QString temporaryStem(const QString &target) {
     const QFileInfo info(target);
     return info.path() + QStringLiteral("/.") + info.fileName() + u'.';
-}
-
-// Makes a temporary file beside the target for writing, with the permissions a new file gets.
-// An entry of that name, whatever it is, is never opened: O_EXCL takes only a new name.
-QByteArray createTemporary(const QString &target, Descriptor *file) {
-    static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    const QByteArray stem = QFile::encodeName(temporaryStem(target));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray path = stem;
-        for (int i = 0; i < 6; ++i)
-            path += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
-        Descriptor made(
-            ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-        if (made.isOpen()) {
-            *file = std::move(made);
-            return path;
-        }
-        if (errno != EEXIST)
-            return {};
-    }
-    return {};
 }
 
 // Rewrites a file where it is, for a folder that takes no new file. Its room is reserved
@@ -149,10 +54,10 @@ Result rewriteInPlace(const QByteArray &path, const QByteArray &bytes) {
     if (Result opened = openRegularFile(path, O_WRONLY, &file); !opened.isDone())
         return opened;
     if (fallocate(file.get(), 0, 0, bytes.size()) != 0 && errno != EOPNOTSUPP)
-        return failed(errno, Step::Write);
+        return failed(errno, FileStep::Write);
     if (!writeAll(file.get(), bytes, 0) || ftruncate(file.get(), bytes.size()) != 0 ||
         fsync(file.get()) != 0 || !file.close())
-        return failed(errno, Step::Write);
+        return failed(errno, FileStep::Write);
     return {};
 }
 
@@ -189,20 +94,12 @@ Result keep(const QString &name, const QByteArray &path, const struct stat &old)
             ::renameat2(AT_FDCWD, path.constData(), AT_FDCWD, backupPath.constData(),
                         RENAME_NOREPLACE) == 0)
             return {};
-        return Result::failed(Result::Kind::NotKept, failure(errno, Step::Write));
+        return Result::failed(Result::Kind::NotKept, fileFailure(errno, FileStep::Write));
     }
     return Result::failed(Result::Kind::NotKept,
                           QStringLiteral("残しておけるのは「%1」から「%2」までの %3 つです")
                               .arg(backupName(name, 0), backupName(name, MaxBackups - 1))
                               .arg(MaxBackups));
-}
-
-void syncFolder(const QString &folder) {
-    const Descriptor dir(
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    // The rename is done; a folder that cannot be synced is no failed save.
-    if (dir.isOpen())
-        fsync(dir.get());
 }
 
 // The permissions of a new file: the old file's where its owner may read and write it.
@@ -230,7 +127,7 @@ Result readFilePrefix(const QString &name, qsizetype maxBytes, QByteArray *bytes
             continue;
         }
         if (got < 0)
-            return failed(errno, Step::Read);
+            return failed(errno, FileStep::Read);
         read.resize(start + got);
         if (got == 0)
             break;
@@ -259,19 +156,19 @@ Result replaceFile(const QString &name, const QByteArray &bytes, bool keepOld) {
         return notAFile(); // a device, a pipe or a folder is never replaced
 
     Descriptor file;
-    const QByteArray temporary = createTemporary(target, &file);
+    const QByteArray temporary = createTemporary(target, &file, 0644);
     if (temporary.isEmpty()) {
         const int error = errno;
         const bool mayNotCreate = error == EACCES || error == EPERM || error == EROFS;
         if (!mayNotCreate || !exists)
-            return failed(error, Step::Open);
+            return failed(error, FileStep::Open);
         // Where no new file may be made, there is no room for a backup either.
-        return keepOld ? Result::failed(Result::Kind::NotKept, failure(error, Step::Open))
+        return keepOld ? Result::failed(Result::Kind::NotKept, fileFailure(error, FileStep::Open))
                        : rewriteInPlace(targetPath, bytes);
     }
     fchmod(file.get(), modeFor(exists, old));
     if (!writeAll(file.get(), bytes) || fsync(file.get()) != 0 || !file.close()) {
-        const Result why = failed(errno, Step::Write);
+        const Result why = failed(errno, FileStep::Write);
         ::unlink(temporary.constData());
         return why;
     }
@@ -287,7 +184,7 @@ Result replaceFile(const QString &name, const QByteArray &bytes, bool keepOld) {
         }
     }
     if (::rename(temporary.constData(), targetPath.constData()) != 0) {
-        const Result why = failed(errno, Step::Write);
+        const Result why = failed(errno, FileStep::Write);
         ::unlink(temporary.constData());
         return why;
     }
@@ -319,7 +216,7 @@ FolderLock::FolderLock(const QString &name) {
     fd_ = ::open(QFile::encodeName(folder).constData(),
                  O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
-        result_ = failed(errno, Step::Open);
+        result_ = failed(errno, FileStep::Open);
         return;
     }
     if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
@@ -328,19 +225,11 @@ FolderLock::FolderLock(const QString &name) {
     result_ = error == EWOULDBLOCK
                   ? Result::failed(Result::Kind::Busy,
                                    QStringLiteral("ほかのゲームが得点表を保存しています"))
-                  : failed(error, Step::Open);
+                  : failed(error, FileStep::Open);
     ::close(std::exchange(fd_, -1));
 }
 
 FolderLock::~FolderLock() {
     if (fd_ >= 0)
         ::close(fd_); // closing lets the lock go
-}
-
-WriteFault::WriteFault(int error) {
-    injectedWriteError = error;
-}
-
-WriteFault::~WriteFault() {
-    injectedWriteError = 0;
 }

@@ -54,13 +54,3 @@ private:
     int fd_ = -1;
     Result result_;
 };
-
-// Test seam: while one lives, every write to a file fails with the error given (ENOSPC for a
-// full disk, EIO for a broken drive).
-class WriteFault {
-public:
-    explicit WriteFault(int error);
-    ~WriteFault();
-    WriteFault(const WriteFault &) = delete;
-    WriteFault &operator=(const WriteFault &) = delete;
-};

@@ -9,12 +9,13 @@ play_packages=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev fonts-ipafont-
 # The tests: clang and its fuzzer runtime, an X server with input, screenshots and the
 # accessibility bus for the end-to-end cases, a headless Wayland compositor with Qt's Wayland
 # platform, private sound servers (PulseAudio and PipeWire) with a recorder built on libpulse,
-# the checkers of the package and the licences (git tells reuse which files are the project's),
-# and gdb and flock, which stop a second game inside its save and hold the folder's lock.
+# the checkers of the package and the licences (git tells reuse which files are the project's)
+# with hardening-check from devscripts, and gdb and flock, which stop a second game inside its
+# save and hold the folder's lock.
 test_packages=(clang libclang-rt-14-dev xvfb xauth xdotool imagemagick x11-utils
                dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 weston qt6-wayland
                libpulse-dev pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber
-               desktop-file-utils appstream dpkg-dev file lintian reuse git
+               desktop-file-utils appstream dpkg-dev file lintian devscripts reuse git
                libx11-dev libxtst-dev libxdamage-dev gdb util-linux)
 # The benchmark watches the game's start on an X server of its own, clicks with xdotool, plays
 # the game from outside with its player (XTest and XDamage), and hears the sounds on a
@@ -62,6 +63,14 @@ if [ ${#missing[@]} -gt 0 ]; then
         echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
         exit 1
     fi
+fi
+
+# The package is built as Debian builds its own, with its hardening flags: the stack protector,
+# fortified C library calls, full RELRO and immediate binding (the compiler makes PIE itself).
+if [ "${SETUP_FOR:-play}" = package ]; then
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    options+=("-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+              "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)")
 fi
 
 BUILD_DIR=${BUILD_DIR:-build}

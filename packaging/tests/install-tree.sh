@@ -18,7 +18,7 @@ check() { "$@" || { echo "FAIL: $*" >&2; failed=1; }; }
 
 # A prefix other than /usr keeps the command in bin/.
 check test -x "$root/bin/garutoran"
-check test -x "$root/libexec/garutoran/garutoran"
+check test ! -e "$root/libexec"
 check test -f "$root/share/man/man6/garutoran.6.gz"
 check test -f "$root/share/doc/garutoran/copyright"
 check test -f "$root/share/doc/garutoran/changelog.gz"
@@ -26,7 +26,7 @@ for name in hyo.txt ガルトラン.txt bakyun.wav po.wav; do
     check cmp "$assets/$name" "$root/share/garutoran/$name"
 done
 
-# The menu entry starts the launcher of this prefix, which need not be on the PATH.
+# The menu entry starts the game of this prefix, which need not be on the PATH.
 entry=$root/share/applications/$id.desktop
 check grep -qx "Exec=$prefix/bin/garutoran" "$entry"
 check grep -qx "Icon=$id" "$entry"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# A game folder on a full disk or a read-only file system: the launcher says so, naming the
-# folder and the reason, leaves the player's scores whole, and does not start the game. The
-# disk and the read-only mount are made in a private mount namespace, so no root is needed;
-# root needs no user namespace for it (a chroot, for one, allows none).
+# A game folder on a full disk or a read-only file system: the installed game says so, naming the
+# folder and the reason, leaves the player's scores whole, and does not play. Without a display
+# it says so on standard error and ends with status 1. The disk and the read-only mount are made
+# in a private mount namespace, so no root is needed; root needs no user namespace for it (a
+# chroot, for one, allows none).
 set -euo pipefail
 if [ "$1" != --inside ]; then
     namespace=(--user --map-root-user --mount)
@@ -17,16 +18,16 @@ trap 'umount -R "$tmp/disk" 2>/dev/null || true; rm -rf "$tmp"' EXIT
 
 # Named, the component leaves the build's install_manifest.txt alone.
 DESTDIR=$tmp/dest cmake --install "$build" --prefix /usr --component Unspecified >/dev/null
-launcher=$tmp/dest/usr/games/garutoran
-export LC_ALL=C HOME=$tmp/home XDG_DATA_HOME=$tmp/disk QT_QPA_PLATFORM=offscreen
-unset DISPLAY WAYLAND_DISPLAY
+game=$tmp/dest/usr/games/garutoran
+export LC_ALL=C HOME=$tmp/home XDG_DATA_HOME=$tmp/disk
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 folder=$XDG_DATA_HOME/garutoran
 
 failed=0
-# Expects the launcher to stop with a message naming the folder and the given reason.
+# Expects the game to stop with a message naming the folder and the given reason.
 refuses() {
     local status=0
-    timeout 30 "$launcher" 2>"$tmp/err" || status=$?
+    timeout 30 "$game" 2>"$tmp/err" || status=$?
     if [ "$status" != 1 ] || ! grep -qF "$folder" "$tmp/err" || ! grep -qF "$2" "$tmp/err"; then
         echo "FAIL: $1: exit status $status, message '$(cat "$tmp/err")'" >&2
         failed=1
@@ -38,13 +39,13 @@ refuses() {
 mkdir "$tmp/disk"
 mount -t tmpfs -o size=64k,nr_inodes=32 tmpfs "$tmp/disk"
 mkdir "$folder"
-cp "$(dirname "$launcher")"/../share/garutoran/* "$folder/"
+cp "$(dirname "$game")"/../share/garutoran/* "$folder/"
 printf '"player",100\r\n' >"$tmp/scores"
 cp "$tmp/scores" "$folder/hyo.txt"
 
 # Fills every page (into one filler file, which needs no new inode after the first time), then
 # every inode (with empty files, which need no page), and proves it: a new file of one byte in
-# the folder, as the launcher writes, must fail. The case fails instead of running otherwise.
+# the folder, as the game writes, must fail. The case fails instead of running otherwise.
 fill_disk() {
     dd if=/dev/zero of="$tmp/disk/filler" bs=4k oflag=append conv=notrunc 2>/dev/null || true
     local n=0

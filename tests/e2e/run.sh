@@ -270,6 +270,63 @@ expect_help() {
     ui click ゲームに戻る ガルトラン
 }
 
+# The title screen's X window, once it shows.
+title_window() {
+    local w
+    for _ in $(seq 300); do
+        w=$(xdotool search --onlyvisible --pid "$game_pid" --name '^ガルトラン$' 2>/dev/null |
+            head -n 1) || true
+        [ -z "$w" ] || { echo "$w"; return; }
+        sleep 0.05
+    done
+    fail "the title screen did not show"
+}
+
+# Closes a window of the game as a window manager does (WM_DELETE_WINDOW).
+close_window() {
+    "$GARUTORAN_CLOSEWINDOW" "$1" || fail "could not close the window $1"
+}
+
+# Expects the game to end, with status 0, within 2 s.
+expect_ended() {
+    for _ in $(seq 20); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$game_pid" 2>/dev/null && fail "the game still runs 2 s after $1: $(ui windows)"
+    local status=0
+    wait "$game_pid" || status=$?
+    game_pid=
+    [ "$status" -eq 0 ] || fail "the game ended with status $status after $1"
+}
+
+# Installs the game under a prefix of its own, with a space in it as a player's may have, and
+# prints the command of its menu entry's Exec line, one argument a line, as GLib reads it.
+install_game() {
+    local prefix="$work/my games"
+    cmake --install "$(dirname "$game")" --prefix "$prefix" --component Unspecified >/dev/null ||
+        fail "cmake --install"
+    /usr/bin/python3 -c '
+import sys
+import gi
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio, GLib
+info = Gio.DesktopAppInfo.new_from_filename(sys.argv[1])
+print("\n".join(GLib.shell_parse_argv(info.get_string("Exec"))[1]))' \
+        "$prefix/share/applications/io.github.garutoran.Garutoran.desktop" ||
+        fail "the menu entry's Exec line cannot be read"
+}
+
+# Starts the command given, one argument a line, as the menu does: in a folder of its own.
+start_from_menu() {
+    local -a command
+    mapfile -t command <<<"$1"
+    mkdir -p "$work/elsewhere"
+    (cd "$work/elsewhere" && exec "${command[@]}") >"$work/game.log" 2>&1 &
+    game_pid=$!
+    export GARUTORAN_E2E_PID=$game_pid
+}
+
 # Plays until the gunman is shot and prints the score.
 play_and_hit() {
     ui click はじめ main
@@ -861,6 +918,68 @@ hand-edited-tables)
     sjis $'90,"山田",80,"ｶﾅ",70,"C",0,"UTF"\r\n' >want
     expect_file hyo.txt want
     quit
+    ;;
+close-title | close-title-in-hand-over)
+    # The title screen, the only window, closed by the window manager ends the game: at once,
+    # and after OK, while the main window is still to come.
+    printf '100,"A",100,"B",100,"C",100,"D"\r\n' >"$play/hyo.txt"
+    start_game
+    title=$(title_window)
+    if [ "$case_name" = close-title-in-hand-over ]; then
+        pass_title
+        # The shot is on the screen: the negative portrait's white ground.
+        for _ in $(seq 30); do
+            import -window "$title" -crop 1x1+14+26 txt:- 2>/dev/null | grep -q white && break
+            sleep 0.05
+        done
+        import -window "$title" -crop 1x1+14+26 txt:- | grep -q white || fail "OK fired no shot"
+    fi
+    close_window "$title"
+    expect_ended "the title screen was closed"
+    ;;
+installed)
+    # The installed game started from its menu entry: it prepares the player's folder and plays
+    # there, with the shipped table and help; the main window closed ends it.
+    export HOME=$work/home
+    unset XDG_DATA_HOME
+    command=$(install_game)
+    start_from_menu "$command"
+    folder=$HOME/.local/share/garutoran
+    title_window >/dev/null
+    [ "$(readlink "/proc/$game_pid/cwd")" = "$folder" ] ||
+        fail "the game plays in $(readlink "/proc/$game_pid/cwd"), not in $folder"
+    for name in hyo.txt ガルトラン.txt bakyun.wav po.wav; do
+        cmp -s "$assets/$name" "$folder/$name" || fail "$name in the player's folder is not the shipped one"
+    done
+    pass_title
+    expect_board "一位| 90|早撃ちジョー|二位| 80|保安官|三位| 60|さすらい人|四位| 40|見習い"
+    expect_help
+    close_window "$(main_window)"
+    expect_ended "the main window was closed"
+    ;;
+installed-unusable-folder)
+    # The installed game whose folder cannot be made, a file standing in its place, says why in
+    # its own box and on standard error, and ends with status 1 at OK.
+    command=$(install_game)
+    touch "$work/file"
+    export XDG_DATA_HOME=$work/file
+    start_from_menu "$command"
+    got=$(ui message)
+    head="ゲームのフォルダー「$work/file/garutoran」を使えないので、ゲームを始められません。"
+    [[ $got == "$head"$'\n'その場所にフォルダーでないものがあります（?*）。 ]] ||
+        fail "unexpected message [$got]"
+    grep -qxF "garutoran: ${got//$'\n'/ }" "$work/game.log" ||
+        fail "standard error does not say it: $(cat "$work/game.log")"
+    ui ok
+    status=0
+    for _ in $(seq 20); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    wait "$game_pid" || status=$?
+    game_pid=
+    [ "$status" -eq 1 ] || fail "the game ended with status $status, not 1"
+    [ ! -e "$work/file/garutoran" ] || fail "something was made in place of the folder"
     ;;
 c-locale)
     # Without a UTF-8 locale the game still opens its files with Japanese names, reads the

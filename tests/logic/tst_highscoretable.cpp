@@ -3,6 +3,7 @@
 #include "logic/fields.h"
 #include "logic/files.h"
 #include "logic/highscoretable.h"
+#include "logic/systemfile.h"
 #include "logic/textfile.h"
 
 #include "playfolder.h"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Two starts of the installed launcher at once, round after round, on a new player's folder and
-# on one whose help text changed and whose sound went missing: both become the game in that
-# folder, which ends up whole, with the player's scores kept and nothing of the preparation left.
+# Two starts of the installed game at once, round after round, on a new player's folder and on
+# one whose help text changed and whose sound went missing: both play in that folder, which ends
+# up whole, with the player's scores kept and nothing of the preparation left.
 set -euo pipefail
 build=$1
 assets=$(cd "$(dirname "$0")/../../assets" && pwd)
@@ -13,8 +13,8 @@ install_game "$tmp/dest" /usr
 export HOME=$tmp/home QT_QPA_PLATFORM=offscreen
 unset DISPLAY WAYLAND_DISPLAY
 
-# Starts the launcher in the background; its output goes to the file given.
-start() { XDG_DATA_HOME=$1 "$launcher" >"$2" 2>&1 & }
+# Starts the game in the background; its output goes to the file given.
+start() { XDG_DATA_HOME=$1 "$game" >"$2" 2>&1 & }
 
 printf '"player",100\r\n' >"$tmp/scores"
 for round in $(seq 0 19); do
@@ -29,9 +29,10 @@ for round in $(seq 0 19); do
     first=$!
     start "$data" "$tmp/second"
     second=$!
-    wait_for_game "$first" || fail "round $round: the first start ended: $(cat "$tmp/first")"
+    wait_for_play "$first" "$folder" || fail "round $round: the first start ended: $(cat "$tmp/first")"
     end "$first"
-    wait_for_game "$second" || fail "round $round: the second start ended: $(cat "$tmp/second")"
+    wait_for_play "$second" "$folder" ||
+        fail "round $round: the second start ended: $(cat "$tmp/second")"
     end "$second"
     for name in hyo.txt ガルトラン.txt bakyun.wav po.wav; do
         want=$assets/$name

@@ -1,0 +1,217 @@
+#include "logic/playerfolder.h"
+
+#include "logic/files.h"
+#include "logic/highscoretable.h"
+#include "logic/systemfile.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// The files the game opens besides its table, kept as the installed game has them.
+const QStringList InstalledFiles = {QStringLiteral("ガルトラン.txt"), QStringLiteral("bakyun.wav"),
+                                    QStringLiteral("po.wav")};
+// Where a start makes sure that a new file can be written, as a save of the table needs.
+const QString WriteTest = QStringLiteral("write-test");
+// As large as the game reads a sound.
+constexpr qsizetype MaxShippedBytes = 16 << 20;
+
+QByteArray encoded(const QString &path) {
+    return QFile::encodeName(path);
+}
+
+bool isFolder(const QByteArray &path) {
+    struct stat status;
+    return ::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Makes a folder and those above it that are missing, as the XDG rules ask, for the player
+// alone; 0 or the error.
+int makeFolder(const QByteArray &path) {
+    if (isFolder(path))
+        return 0;
+    if (::mkdir(path.constData(), 0700) == 0)
+        return 0;
+    if (errno == ENOENT) {
+        const qsizetype slash = path.lastIndexOf('/');
+        if (slash > 0) {
+            if (const int error = makeFolder(path.left(slash)))
+                return error;
+            if (::mkdir(path.constData(), 0700) == 0)
+                return 0;
+        }
+    }
+    // Another start may have made it meanwhile; anything else in its place is no folder.
+    if (errno == EEXIST)
+        return isFolder(path) ? 0 : ENOTDIR;
+    return errno;
+}
+
+// Waits for the folder's lock, held by another start preparing it; false when it is still held
+// after the wait. A file system without locks orders no starts, and stops none.
+bool lockFolder(int folder, int waitMs) {
+    const QDeadlineTimer deadline(waitMs);
+    while (::flock(folder, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        ::usleep(2000);
+    }
+    return true;
+}
+
+// Whether the file holds exactly these bytes.
+bool holds(const QString &path, const QByteArray &bytes) {
+    QByteArray found;
+    return readFilePrefix(path, bytes.size() + 1, &found).isDone() && found == bytes;
+}
+
+// Writes the bytes under the name through a temporary file beside it, so that a full disk
+// leaves no half file; 0 or the error. Without `replace`, a file or link that took the name
+// meanwhile stays. A durable file is on the disk before it takes the name.
+int put(const QString &path, const QByteArray &bytes, bool replace, bool durable) {
+    Descriptor file;
+    const QByteArray temporary = createTemporary(path, &file);
+    if (temporary.isEmpty())
+        return errno;
+    if (!writeAll(file.get(), bytes) || (durable && fsync(file.get()) != 0) || !file.close()) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return error;
+    }
+    const QByteArray target = encoded(path);
+    int error = 0;
+    if (replace) {
+        if (::rename(temporary.constData(), target.constData()) != 0) {
+            error = errno;
+            ::unlink(temporary.constData());
+        }
+    } else if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(),
+                           RENAME_NOREPLACE) != 0) {
+        error = errno;
+        // A file system that cannot rename so gives the file a second name, which never
+        // replaces either.
+        if (error == EINVAL)
+            error = ::link(temporary.constData(), target.constData()) == 0 ? 0 : errno;
+        ::unlink(temporary.constData());
+        if (error == EEXIST)
+            error = 0; // the player's own came meanwhile, and stays
+    }
+    if (error == 0 && durable)
+        syncFolder(QFileInfo(path).path());
+    return error;
+}
+
+FolderRefusal cannotWrite(const QString &folder, const QString &name, int error) {
+    return {folder, QStringLiteral("ファイル「%1」を書き込めませんでした（%2）。")
+                        .arg(name, fileFailure(error, FileStep::Write))};
+}
+
+std::optional<FolderRefusal> prepare(const QString &folder, const QString &shipped, int waitMs) {
+    if (const int error = makeFolder(encoded(folder))) {
+        const QString reason =
+            error == ENOTDIR ? QStringLiteral("その場所にフォルダーでないものがあります（%1）。")
+                                   .arg(qt_error_string(error))
+                             : QStringLiteral("フォルダーを作れませんでした（%1）。")
+                                   .arg(fileFailure(error, FileStep::Write));
+        return FolderRefusal{folder, reason};
+    }
+    // The lock is on the folder itself, so that it leaves nothing behind; it goes with the
+    // descriptor, before the game starts.
+    const Descriptor lock(::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!lock.isOpen())
+        return FolderRefusal{folder, QStringLiteral("フォルダーを開けませんでした（%1）。")
+                                         .arg(fileFailure(errno, FileStep::Open))};
+    if (!lockFolder(lock.get(), waitMs))
+        return FolderRefusal{
+            folder, QStringLiteral("同時に起動したほかのゲームが、フォルダーの準備を終えません。")};
+    const QDir here(folder);
+
+    // Only a game saving its table makes temporary files of hyo.txt, which it clears itself:
+    // those of the other files are what a start killed half-way left.
+    for (const QString &name : InstalledFiles)
+        removeStaleTemporaryFiles(here.filePath(name));
+    removeStaleTemporaryFiles(here.filePath(WriteTest));
+
+    for (const QString &name : QStringList{TableFile} + InstalledFiles) {
+        QByteArray bytes;
+        const QString from = QDir(shipped).filePath(name);
+        if (const Result read = readFilePrefix(from, MaxShippedBytes, &bytes); !read.isDone())
+            return FolderRefusal{
+                folder,
+                QStringLiteral("インストールされたファイル「%1」を読み込めませんでした（%2）。")
+                    .arg(from, read.reason())};
+        const QString to = here.filePath(name);
+        int error = 0;
+        if (name == TableFile) {
+            struct stat status;
+            if (::lstat(encoded(to).constData(), &status) != 0)
+                error = errno == ENOENT ? put(to, bytes, false, true) : errno;
+        } else if (!holds(to, bytes)) {
+            // Compared at every start, so a copy torn by a crash needs no sync to come right.
+            error = put(to, bytes, true, false);
+        }
+        if (error)
+            return cannotWrite(folder, name, error);
+    }
+
+    // Everything may be in place on a disk that takes nothing more: say so now, not at the
+    // first score.
+    Descriptor test;
+    const QByteArray testPath = createTemporary(here.filePath(WriteTest), &test);
+    if (testPath.isEmpty())
+        return FolderRefusal{folder, QStringLiteral("新しいファイルを作れませんでした（%1）。")
+                                         .arg(fileFailure(errno, FileStep::Write))};
+    const bool written = writeAll(test.get(), QByteArrayLiteral("garutoran")) && test.close();
+    const int error = errno;
+    ::unlink(testPath.constData());
+    if (!written)
+        return FolderRefusal{folder, QStringLiteral("新しいファイルに書き込めませんでした（%1）。")
+                                         .arg(fileFailure(error, FileStep::Write))};
+
+    if (::chdir(encoded(folder).constData()) != 0)
+        return FolderRefusal{folder, QStringLiteral("フォルダーに入れませんでした（%1）。")
+                                         .arg(fileFailure(errno, FileStep::Open))};
+    return std::nullopt;
+}
+} // namespace
+
+QString FolderRefusal::message() const {
+    return QStringLiteral("ゲームのフォルダー「%1」を使えないので、ゲームを始められません。\n%2")
+        .arg(folder, reason);
+}
+
+QString playerFolderLocation() {
+    // QStandardPaths takes a relative XDG_DATA_HOME as it is, and no HOME for the root folder.
+    if (!QDir::isAbsolutePath(qEnvironmentVariable("XDG_DATA_HOME"))) {
+        if (!QDir::isAbsolutePath(qEnvironmentVariable("HOME")))
+            return {};
+        qunsetenv("XDG_DATA_HOME");
+    }
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/garutoran"));
+}
+
+QString shippedFilesBeside(const QString &program, const QString &relative) {
+    const QString folder = QDir::cleanPath(QFileInfo(program).dir().filePath(relative));
+    return QFileInfo(folder).isDir() ? folder : QString();
+}
+
+std::optional<FolderRefusal> enterPlayerFolder(const QString &shipped, int waitMs) {
+    const QString folder = playerFolderLocation();
+    if (folder.isEmpty())
+        return FolderRefusal{QStringLiteral("~/.local/share/garutoran"),
+                             QStringLiteral("ホームフォルダーがわかりません（HOME も XDG_DATA_HOME "
+                                            "も絶対パスで設定されていません）。")};
+    return prepare(folder, shipped, waitMs);
+}

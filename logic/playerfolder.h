@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// The installed game plays in a folder of the player's own, since it opens its files by name in
+// the current directory: there the scores are the player's, and the help text and the sounds
+// those of the game installed.
+
+// Why the player's folder cannot be used.
+struct FolderRefusal {
+    QString folder; // as the player knows it
+    QString reason; // in the player's words, with the system's own where it gave any
+
+    // What the game says, in its box and on standard error.
+    QString message() const;
+};
+
+// $XDG_DATA_HOME/garutoran, or ~/.local/share/garutoran where XDG_DATA_HOME is unset or not an
+// absolute path (then it is unset, as the XDG rules ignore it); empty without an absolute HOME
+// either.
+QString playerFolderLocation();
+
+// The installed files for the player's folder: `relative` from the program's own folder, as an
+// install lays them out; empty where there is no such folder, as in the build tree.
+QString shippedFilesBeside(const QString &program, const QString &relative);
+
+// Makes the player's folder ready from the installed files in `shipped`, and makes it the
+// current directory. The shipped hyo.txt goes in only where there is none, nor a link of that
+// name (the scores are the player's, even on a drive not mounted now); the help text and the
+// sounds are brought to the installed ones. Two starts at once prepare it one after the other,
+// the second waiting up to waitMs. A folder that cannot be made, or written (a read-only or full
+// disk), is refused.
+std::optional<FolderRefusal> enterPlayerFolder(const QString &shipped, int waitMs = 60000);
