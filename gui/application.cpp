@@ -7,29 +7,32 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-QtMessageHandler passOn = nullptr;
-bool starting = true;
+MessageWatch *MessageWatch::active_ = nullptr;
 
-void startUpMessages(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+MessageWatch::MessageWatch() {
+    active_ = this;
+    previous_ = qInstallMessageHandler(&MessageWatch::handle);
+}
+
+MessageWatch::~MessageWatch() {
+    qInstallMessageHandler(previous_);
+    active_ = nullptr;
+}
+
+void MessageWatch::handle(QtMsgType type, const QMessageLogContext &context,
+                          const QString &message) {
     if (message.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR not set"))
         return;
-    if (type == QtFatalMsg && starting) {
+    if (type == QtFatalMsg && active_->starting_) {
         std::fputs("garutoran: no display found: the game shows its windows on an X11 or "
                    "Wayland desktop (DISPLAY or WAYLAND_DISPLAY)\n",
                    stderr);
         std::_Exit(1);
     }
-    passOn(type, context, message);
-}
-} // namespace
-
-void watchStartUpMessages() {
-    passOn = qInstallMessageHandler(startUpMessages);
+    active_->previous_(type, context, message);
 }
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {
-    starting = false; // the window system is open
     // Read as each window is made.
     setDesktopFileName(DesktopFileName);
     installFontSubstitutions();

@@ -15,8 +15,25 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
-// Watches what Qt says while the application starts, before it: with no display at all the
-// game says so plainly and ends with status 1, where Qt would abort with a hint to reinstall
-// it; and Qt's warning that the session has no XDG_RUNTIME_DIR (a bare container, no login
-// session) is dropped, since the game keeps nothing there.
-void watchStartUpMessages();
+// Watches what Qt says while it lives, from before the application is made: with no display at
+// all the game says so plainly and ends with status 1, where Qt would abort with a hint to
+// reinstall it; and Qt's warning that the session has no XDG_RUNTIME_DIR (a bare container, no
+// login session) is dropped, since the game keeps nothing there.
+class MessageWatch {
+public:
+    MessageWatch();
+    ~MessageWatch();
+    MessageWatch(const MessageWatch &) = delete;
+    MessageWatch &operator=(const MessageWatch &) = delete;
+
+    // The window system is open: a fatal message is no longer a missing display.
+    void windowSystemOpened() { starting_ = false; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+    // Qt calls a plain function: the watch it reports to, while one lives.
+    static MessageWatch *active_;
+    QtMessageHandler previous_;
+    bool starting_ = true;
+};

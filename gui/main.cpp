@@ -49,8 +49,9 @@ int main(int argc, char *argv[]) {
     // player; they outlive every window.
     HighScoreTable table;
     ClockSeededRandom random;
-    watchStartUpMessages();
+    MessageWatch messages;
     Application app(argc, argv);
+    messages.windowSystemOpened();
     if (!refusal.isEmpty()) {
         tell(refusal, QMessageBox::Critical);
         return 1;

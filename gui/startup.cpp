@@ -76,10 +76,10 @@ QString enterInstalledPlayerFolder(const QString &shippedFromProgram) {
     const QString shipped = shippedFilesBeside(program, shippedFromProgram);
     if (shipped.isEmpty())
         return {};
-    const std::optional<FolderRefusal> refusal = enterPlayerFolder(shipped);
-    if (!refusal)
+    const Result entered = enterPlayerFolder(shipped);
+    if (entered.isDone())
         return {};
-    const QString message = refusal->message();
+    const QString message = entered.reason();
     print(stderr, QStringLiteral("garutoran: %1\n").arg(QString(message).replace(u'\n', u' ')));
     return message;
 }

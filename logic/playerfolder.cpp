@@ -17,6 +17,14 @@
 #include <unistd.h>
 
 namespace {
+// What the game says of a folder, as the player knows it, that it cannot use, and why.
+Result refused(const QString &folder, const QString &reason) {
+    return Result::failed(
+        Result::Kind::Failed,
+        QStringLiteral("ゲームのフォルダー「%1」を使えないので、ゲームを始められません。\n%2")
+            .arg(folder, reason));
+}
+
 // The files the game opens besides its table, kept as the installed game has them.
 const QStringList InstalledFiles = {QStringLiteral("ガルトラン.txt"), QStringLiteral("bakyun.wav"),
                                     QStringLiteral("po.wav")};
@@ -112,29 +120,29 @@ int put(const QString &path, const QByteArray &bytes, bool replace, bool durable
     return error;
 }
 
-FolderRefusal cannotWrite(const QString &folder, const QString &name, int error) {
-    return {folder, QStringLiteral("ファイル「%1」を書き込めませんでした（%2）。")
-                        .arg(name, fileFailure(error, FileStep::Write))};
+Result cannotWrite(const QString &folder, const QString &name, int error) {
+    return refused(folder, QStringLiteral("ファイル「%1」を書き込めませんでした（%2）。")
+                               .arg(name, fileFailure(error, FileStep::Write)));
 }
 
-std::optional<FolderRefusal> prepare(const QString &folder, const QString &shipped, int waitMs) {
+Result prepare(const QString &folder, const QString &shipped, int waitMs) {
     if (const int error = makeFolder(encoded(folder))) {
         const QString reason =
             error == ENOTDIR ? QStringLiteral("その場所にフォルダーでないものがあります（%1）。")
                                    .arg(qt_error_string(error))
                              : QStringLiteral("フォルダーを作れませんでした（%1）。")
                                    .arg(fileFailure(error, FileStep::Write));
-        return FolderRefusal{folder, reason};
+        return refused(folder, reason);
     }
     // The lock is on the folder itself, so that it leaves nothing behind; it goes with the
     // descriptor, before the game starts.
     const Descriptor lock(::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!lock.isOpen())
-        return FolderRefusal{folder, QStringLiteral("フォルダーを開けませんでした（%1）。")
-                                         .arg(fileFailure(errno, FileStep::Open))};
+        return refused(folder, QStringLiteral("フォルダーを開けませんでした（%1）。")
+                                   .arg(fileFailure(errno, FileStep::Open)));
     if (!lockFolder(lock.get(), waitMs))
-        return FolderRefusal{
-            folder, QStringLiteral("同時に起動したほかのゲームが、フォルダーの準備を終えません。")};
+        return refused(
+            folder, QStringLiteral("同時に起動したほかのゲームが、フォルダーの準備を終えません。"));
     const QDir here(folder);
 
     // Only a game saving its table makes temporary files of hyo.txt, which it clears itself:
@@ -147,10 +155,10 @@ std::optional<FolderRefusal> prepare(const QString &folder, const QString &shipp
         QByteArray bytes;
         const QString from = QDir(shipped).filePath(name);
         if (const Result read = readFilePrefix(from, MaxShippedBytes, &bytes); !read.isDone())
-            return FolderRefusal{
+            return refused(
                 folder,
                 QStringLiteral("インストールされたファイル「%1」を読み込めませんでした（%2）。")
-                    .arg(from, read.reason())};
+                    .arg(from, read.reason()));
         const QString to = here.filePath(name);
         int error = 0;
         if (name == TableFile) {
@@ -170,26 +178,21 @@ std::optional<FolderRefusal> prepare(const QString &folder, const QString &shipp
     Descriptor test;
     const QByteArray testPath = createTemporary(here.filePath(WriteTest), &test);
     if (testPath.isEmpty())
-        return FolderRefusal{folder, QStringLiteral("新しいファイルを作れませんでした（%1）。")
-                                         .arg(fileFailure(errno, FileStep::Write))};
+        return refused(folder, QStringLiteral("新しいファイルを作れませんでした（%1）。")
+                                   .arg(fileFailure(errno, FileStep::Write)));
     const bool written = writeAll(test.get(), QByteArrayLiteral("garutoran")) && test.close();
     const int error = errno;
     ::unlink(testPath.constData());
     if (!written)
-        return FolderRefusal{folder, QStringLiteral("新しいファイルに書き込めませんでした（%1）。")
-                                         .arg(fileFailure(error, FileStep::Write))};
+        return refused(folder, QStringLiteral("新しいファイルに書き込めませんでした（%1）。")
+                                   .arg(fileFailure(error, FileStep::Write)));
 
     if (::chdir(encoded(folder).constData()) != 0)
-        return FolderRefusal{folder, QStringLiteral("フォルダーに入れませんでした（%1）。")
-                                         .arg(fileFailure(errno, FileStep::Open))};
-    return std::nullopt;
+        return refused(folder, QStringLiteral("フォルダーに入れませんでした（%1）。")
+                                   .arg(fileFailure(errno, FileStep::Open)));
+    return {};
 }
 } // namespace
-
-QString FolderRefusal::message() const {
-    return QStringLiteral("ゲームのフォルダー「%1」を使えないので、ゲームを始められません。\n%2")
-        .arg(folder, reason);
-}
 
 QString playerFolderLocation() {
     // QStandardPaths takes a relative XDG_DATA_HOME as it is, and no HOME for the root folder.
@@ -207,11 +210,11 @@ QString shippedFilesBeside(const QString &program, const QString &relative) {
     return QFileInfo(folder).isDir() ? folder : QString();
 }
 
-std::optional<FolderRefusal> enterPlayerFolder(const QString &shipped, int waitMs) {
+Result enterPlayerFolder(const QString &shipped, int waitMs) {
     const QString folder = playerFolderLocation();
     if (folder.isEmpty())
-        return FolderRefusal{QStringLiteral("~/.local/share/garutoran"),
-                             QStringLiteral("ホームフォルダーがわかりません（HOME も XDG_DATA_HOME "
-                                            "も絶対パスで設定されていません）。")};
+        return refused(QStringLiteral("~/.local/share/garutoran"),
+                       QStringLiteral("ホームフォルダーがわかりません（HOME も XDG_DATA_HOME "
+                                      "も絶対パスで設定されていません）。"));
     return prepare(folder, shipped, waitMs);
 }

@@ -1,20 +1,12 @@
 #pragma once
 
+#include "logic/result.h"
+
 #include <QString>
-#include <optional>
 
 // The installed game plays in a folder of the player's own, since it opens its files by name in
 // the current directory: there the scores are the player's, and the help text and the sounds
 // those of the game installed.
-
-// Why the player's folder cannot be used.
-struct FolderRefusal {
-    QString folder; // as the player knows it
-    QString reason; // in the player's words, with the system's own where it gave any
-
-    // What the game says, in its box and on standard error.
-    QString message() const;
-};
 
 // $XDG_DATA_HOME/garutoran, or ~/.local/share/garutoran where XDG_DATA_HOME is unset or not an
 // absolute path (then it is unset, as the XDG rules ignore it); empty without an absolute HOME
@@ -30,5 +22,6 @@ QString shippedFilesBeside(const QString &program, const QString &relative);
 // name (the scores are the player's, even on a drive not mounted now); the help text and the
 // sounds are brought to the installed ones. Two starts at once prepare it one after the other,
 // the second waiting up to waitMs. A folder that cannot be made, or written (a read-only or full
-// disk), is refused.
-std::optional<FolderRefusal> enterPlayerFolder(const QString &shipped, int waitMs = 60000);
+// disk), is refused: Failed, with what the game says in its box and on standard error, the
+// folder as the player knows it and why, with the system's own words where it gave any.
+Result enterPlayerFolder(const QString &shipped, int waitMs = 60000);

@@ -52,7 +52,7 @@ private slots:
 private:
     QString path(const QString &name) const { return root->filePath(name); }
     QString folder() const { return path(QStringLiteral("home/.local/share/garutoran")); }
-    std::optional<FolderRefusal> enter(int waitMs = 60000) const {
+    Result enter(int waitMs = 60000) const {
         return enterPlayerFolder(path(QStringLiteral("installed")), waitMs);
     }
     void expectShippedFiles(const QString &in) const {
@@ -123,15 +123,16 @@ void TestPlayerFolder::theFolderIsWhereTheXdgRulesPutIt() {
     set("HOME", home);
     set("XDG_DATA_HOME", dataHome);
 
-    const std::optional<FolderRefusal> refusal = enter();
+    const Result entered = enter();
     if (expected.isEmpty()) {
-        QVERIFY(refusal);
-        QCOMPARE(refusal->folder, QStringLiteral("~/.local/share/garutoran"));
-        QVERIFY2(refusal->message().contains(u"HOME"), qPrintable(refusal->message()));
+        QVERIFY(!entered.isDone());
+        QVERIFY2(entered.reason().contains(QStringLiteral("「~/.local/share/garutoran」")),
+                 qPrintable(entered.reason()));
+        QVERIFY2(entered.reason().contains(u"HOME"), qPrintable(entered.reason()));
         QCOMPARE(QDir::currentPath(), previous);
         return;
     }
-    QVERIFY2(!refusal, qPrintable(refusal ? refusal->message() : QString()));
+    QCOMPARE(entered.reason(), QString());
     QCOMPARE(QDir::currentPath(), path(expected));
     expectShippedFiles(path(expected));
     QCOMPARE(everything(path(expected)),
@@ -142,7 +143,7 @@ void TestPlayerFolder::theFolderIsWhereTheXdgRulesPutIt() {
 // The help text and the sounds follow the installed game, whatever the player's folder holds in
 // their place; what a start killed half-way left goes, but not a saving game's file.
 void TestPlayerFolder::aLaterStartKeepsTheScoresAndBringsBackTheRest() {
-    QVERIFY(!enter());
+    QCOMPARE(enter().reason(), QString());
     const QDir here(folder());
     write(here.filePath(QStringLiteral("hyo.txt")), "0,\"player\",0,\"\",0,\"\",0,\"\"\r\n");
     write(here.filePath(QStringLiteral("ガルトラン.txt")), "changed");
@@ -154,7 +155,7 @@ void TestPlayerFolder::aLaterStartKeepsTheScoresAndBringsBackTheRest() {
     write(here.filePath(QStringLiteral(".po.wav.AbC123")), "killed half-way");
     write(here.filePath(QStringLiteral(".hyo.txt.XyZ789")), "a game saving now");
 
-    QVERIFY(!enter());
+    QCOMPARE(enter().reason(), QString());
     QCOMPARE(contents(here.filePath(QStringLiteral("hyo.txt"))),
              QByteArray("0,\"player\",0,\"\",0,\"\",0,\"\"\r\n"));
     for (const QString &name : Shipped.mid(1))
@@ -194,7 +195,7 @@ void TestPlayerFolder::theScoresAreNeverReplaced() {
         QVERIFY(QFile::link(path(linkTo), table));
     }
 
-    QVERIFY(!enter());
+    QCOMPARE(enter().reason(), QString());
     if (linkTo.isEmpty()) {
         QCOMPARE(contents(table), scores);
     } else {
@@ -221,20 +222,21 @@ void TestPlayerFolder::aFolderThatCannotBeMadeIsRefused() {
     write(path(file), "not a folder");
     qputenv("XDG_DATA_HOME", QFile::encodeName(path(dataHome)));
 
-    const std::optional<FolderRefusal> refusal = enter();
-    QVERIFY(refusal);
-    QCOMPARE(refusal->folder, path(dataHome + u"/garutoran"_qs));
-    QVERIFY2(refusal->message().contains(qt_error_string(ENOTDIR)), qPrintable(refusal->message()));
+    const Result entered = enter();
+    QVERIFY(!entered.isDone());
+    QVERIFY2(entered.reason().contains(u'「' + path(dataHome + u"/garutoran"_qs) + u'」'),
+             qPrintable(entered.reason()));
+    QVERIFY2(entered.reason().contains(qt_error_string(ENOTDIR)), qPrintable(entered.reason()));
     QCOMPARE(contents(path(file)), QByteArray("not a folder"));
     QCOMPARE(QDir::currentPath(), previous);
 }
 
 void TestPlayerFolder::aMissingInstalledFileIsRefused() {
     QVERIFY(QFile::remove(path(QStringLiteral("installed/po.wav"))));
-    const std::optional<FolderRefusal> refusal = enter();
-    QVERIFY(refusal);
-    QVERIFY2(refusal->message().contains(path(QStringLiteral("installed/po.wav"))),
-             qPrintable(refusal->message()));
+    const Result entered = enter();
+    QVERIFY(!entered.isDone());
+    QVERIFY2(entered.reason().contains(path(QStringLiteral("installed/po.wav"))),
+             qPrintable(entered.reason()));
     QCOMPARE(QDir::currentPath(), previous);
 }
 
@@ -246,17 +248,16 @@ void TestPlayerFolder::aStartWaitsForAnotherPreparingTheFolder() {
     QVERIFY(other >= 0);
     QCOMPARE(::flock(other, LOCK_EX), 0);
 
-    const std::optional<FolderRefusal> refusal = enter(200);
-    QVERIFY(refusal);
+    QVERIFY(!enter(200).isDone());
     QVERIFY(!QFileInfo::exists(QDir(folder()).filePath(QStringLiteral("hyo.txt"))));
 
     std::thread otherEnds([other] {
         ::usleep(300 * 1000);
         ::close(other);
     });
-    const std::optional<FolderRefusal> afterWaiting = enter();
+    const Result afterWaiting = enter();
     otherEnds.join();
-    QVERIFY2(!afterWaiting, qPrintable(afterWaiting ? afterWaiting->message() : QString()));
+    QCOMPARE(afterWaiting.reason(), QString());
     expectShippedFiles(folder());
 }
 
