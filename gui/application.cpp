@@ -1,9 +1,14 @@
 #include "gui/application.h"
 
+#include "gui/accessibility.h"
 #include "gui/fonts.h"
+#include "gui/gamestyle.h"
 #include "gui/messagebox.h"
 #include "logic/runtimeerror.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,8 +40,17 @@ void MessageWatch::handle(QtMsgType type, const QMessageLogContext &context,
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {
     // Read as each window is made.
     setDesktopFileName(DesktopFileName);
+    installAccessibleRoles();
     installFontSubstitutions();
+    setStyle(new GameStyle);
     setFont(gameFont(9));
+    // Qt's own words, as in the help text's context menu, in Japanese like the game's.
+    auto *qtWords = new QTranslator(this);
+    if (qtWords->load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qtWords);
+    else
+        delete qtWords;
 }
 
 bool Application::notify(QObject *receiver, QEvent *event) {

@@ -5,10 +5,12 @@
 #include <QCursor>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QIconEngine>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QSvgRenderer>
 #include <QtMath>
 #include <algorithm>
@@ -41,8 +43,14 @@ QFont FitLabel::fittedFont() const {
 void FitLabel::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setFont(fittedFont());
-    painter.setPen(palette().color(foregroundRole()));
-    painter.drawText(contentsRect(), int(alignment()), text());
+    style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(),
+                          text(), foregroundRole());
+}
+
+QPalette fixedColours(QPalette palette, const QColor &background) {
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    return palette;
 }
 
 QPixmap picture(const QString &name) {
@@ -53,8 +61,45 @@ QPixmap picture(const QString &name) {
     return QPixmap::fromImage(reader.read());
 }
 
+namespace {
+// The bullet hole as a window's icon, at the sizes a desktop asks for, each read when asked and
+// kept by no one: the 16-colour icon where 32 pixels are asked, else the artwork drawn at that
+// size, the nearest larger one scaled down.
+class GameIconEngine : public QIconEngine {
+public:
+    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override {
+        const int wanted = qMax(size.width(), size.height());
+        int side = Sides[std::size(Sides) - 1];
+        for (int s : Sides)
+            if (s >= wanted) {
+                side = s;
+                break;
+            }
+        const QPixmap drawn = picture(side == 32 ? QStringLiteral("bullethole.png")
+                                                 : QStringLiteral("icons/%1.png").arg(side));
+        return drawn.size() == size
+                   ? drawn
+                   : drawn.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (int s : Sides)
+            sizes << QSize(s, s);
+        return sizes;
+    }
+    QIconEngine *clone() const override { return new GameIconEngine; }
+
+private:
+    static constexpr int Sides[] = {16, 22, 24, 32, 48, 64, 128, 256};
+};
+} // namespace
+
 QIcon gameIcon() {
-    return QIcon(picture(QStringLiteral("bullethole.png")));
+    return QIcon(new GameIconEngine);
 }
 
 QCursor crosshairCursor(qreal ratio) {

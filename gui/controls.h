@@ -32,6 +32,10 @@ Label *label(QWidget *parent, const QString &caption, const QFont &font, int lef
     return label;
 }
 
+// A palette for a window whose background the game fixes: that background, and the classic
+// black text it was chosen for, whatever the desktop's theme says.
+QPalette fixedColours(QPalette palette, const QColor &background);
+
 // The game's pictures, compiled in.
 QPixmap picture(const QString &name);
 // The bullet hole, icon of every window.

@@ -1,5 +1,6 @@
 #include "gui/helpwindow.h"
 
+#include "gui/accessibility.h"
 #include "gui/controls.h"
 #include "gui/fonts.h"
 #include "gui/messagebox.h"
@@ -33,6 +34,7 @@ QString whyUnreadable() {
 HelpWindow::HelpWindow() {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("ガルトラン"));
+    setAccessibleRole(this, QAccessible::Window);
     setWindowIcon(gameIcon());
     setFont(gameFont(11.25));
     resize(toPixels(5040), toPixels(6210));

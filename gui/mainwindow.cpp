@@ -1,5 +1,6 @@
 #include "gui/mainwindow.h"
 
+#include "gui/accessibility.h"
 #include "gui/controls.h"
 #include "gui/fonts.h"
 #include "gui/helpwindow.h"
@@ -51,9 +52,7 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, SoundOutput 
 
     auto *client = new QWidget(this);
     client->setAutoFillBackground(true);
-    QPalette palette = client->palette();
-    palette.setColor(QPalette::Window, Background);
-    client->setPalette(palette);
+    client->setPalette(fixedColours(client->palette(), Background));
     setCentralWidget(client);
 
     auto *startButton = named(new PushButton(QStringLiteral("はじめ"), client), "startButton");
@@ -70,6 +69,7 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, SoundOutput 
     auto *board = named(new ScoreBoard(client), "board");
 
     range_ = named(new Range(client), "range");
+    range_->setAccessibleName(QStringLiteral("射撃場"));
     range_->setGeometryTwips(90, 765, 8745, 5100);
     // The figures take the range's cursor: one cursor, so that the pointer crossing onto a
     // figure changes nothing on the screen.
@@ -80,12 +80,19 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, SoundOutput 
     gunman_ = named(new Picture(range_, ::picture(QStringLiteral("gunman.png"))), "gunman");
     gunman_->setGeometryTwips(2295, 1350, 570, 1035);
     gunman_->hide();
+    gunman_->setAccessibleName(QStringLiteral("ガンマン"));
+    setAccessibleRole(gunman_, QAccessible::Graphic);
     civilian_ = named(new Picture(range_, ::picture(QStringLiteral("civilian.png"))), "civilian");
     civilian_->setGeometryTwips(3570, 1470, 585, 1035);
     civilian_->hide();
+    civilian_->setAccessibleName(QStringLiteral("市民"));
+    setAccessibleRole(civilian_, QAccessible::Graphic);
     shotMark_ =
         named(new ShotMark(range_, ::picture(QStringLiteral("bullethole.png")), MarkSize, MarkSize),
               "shotMark");
+    shotMark_->setAccessibleName(QStringLiteral("弾痕"));
+    setAccessibleRole(shotMark_, QAccessible::Graphic);
+    setAccessiblySeen(shotMark_, false);
     shotMark_->setLeftTwips(5160);
     shotMark_->setTopTwips(2520);
 
@@ -130,11 +137,21 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, SoundOutput 
         picture(figure)->setTopTwips(place.y());
         picture(figure)->setLeftTwips(place.x());
     });
-    connect(game_, &Game::figureShown, this,
-            [this](Game::Figure figure, bool shown) { picture(figure)->setVisible(shown); });
+    connect(game_, &Game::figureShown, this, [this](Game::Figure figure, bool shown) {
+        picture(figure)->setVisible(shown);
+        // The range has the focus: a screen reader says who came up.
+        const QString who = picture(figure)->accessibleName();
+        if (shown)
+            range_->setAccessibleDescription(who);
+        else if (range_->accessibleDescription() == who)
+            range_->setAccessibleDescription(QString());
+    });
     connect(game_, &Game::markMoved, shotMark_,
             [this](QPoint place) { shotMark_->moveTo(place.x(), place.y()); });
-    connect(game_, &Game::markShown, shotMark_, &ShotMark::setShown);
+    connect(game_, &Game::markShown, shotMark_, [this](bool shown) {
+        shotMark_->setShown(shown);
+        setAccessiblySeen(shotMark_, shown);
+    });
     connect(game_, &Game::soundDue, this, &MainWindow::playSound);
     connect(game_, &Game::scoreShown, scoreLabel_,
             [this](Integer points) { scoreLabel_->setText(scoreText(points)); });
@@ -147,6 +164,9 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, SoundOutput 
     // shrinks below the range and the board.
     client->setMinimumSize(toPixels(ClientWidth), toPixels(ClientHeight));
     resize(toPixels(ClientWidth), toPixels(ClientHeight) + menuBar()->sizeHint().height());
+    // At a fractional scale Qt asks the window manager to size the window in steps of whole
+    // device pixels per logical one; counted from the smallest size, the window opens at it.
+    setBaseSize(minimumSizeHint());
     move(toPixels(1125), toPixels(1785));
     game_->reset();
 }

@@ -35,7 +35,7 @@ void setMessageHandler(MessageHandler h) {
 void prepareMessageBoxes() {
     QMessageBox box(QMessageBox::Information, MessageTitle, QStringLiteral("得点は 100てんです。"),
                     QMessageBox::Ok);
-    box.setWindowIcon(gameIcon());
+    box.setWindowIcon(QIcon(picture(QStringLiteral("bullethole.png"))));
     box.ensurePolished();
     box.sizeHint();
 }
@@ -48,7 +48,13 @@ void tell(const QString &text, QMessageBox::Icon icon) {
     }
     QMessageBox box(QMessageBox::NoIcon, message.title, message.text, QMessageBox::Ok, owner());
     box.setWindowModality(Qt::ApplicationModal);
-    box.setWindowIcon(gameIcon());
+    // A box of a fixed size has nothing to minimise or maximise; said outright, so that the
+    // decorations Qt draws itself on Wayland show neither button, and leave its title the room.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
+    // The icon a desktop asks for of a dialog: the bullet hole at its own size alone, which
+    // is quick to hand over with every box.
+    box.setWindowIcon(QIcon(picture(QStringLiteral("bullethole.png"))));
     // The icon once the box has its window, which knows the screen's pixel ratio: made before,
     // it is drawn for one and blurred when enlarged.
     box.winId();

@@ -1,5 +1,6 @@
 #include "gui/nameentrywindow.h"
 
+#include "gui/accessibility.h"
 #include "gui/controls.h"
 #include "gui/fonts.h"
 #include "gui/messagebox.h"
@@ -20,11 +21,10 @@ NameEntryWindow::NameEntryWindow(HighScoreTable &table)
     // Closing unloads the window; the next qualifying game creates it afresh.
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("最高得点登録"));
+    setAccessibleRole(this, QAccessible::Dialog);
     setWindowIcon(gameIcon());
     setAutoFillBackground(true);
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, Background);
-    setPalette(grey);
+    setPalette(fixedColours(palette(), Background));
     resize(toPixels(ClientWidth), toPixels(ClientHeight));
 
     const QFont font = gameFont(14.25);
@@ -49,6 +49,8 @@ NameEntryWindow::NameEntryWindow(HighScoreTable &table)
     okButton->setDefault(false);
     place(okButton, 1665, 1215, 1095, 330);
 
+    // A screen reader names the box by its caption.
+    nameCaption->setBuddy(nameBox_);
     setTabOrder(nameBox_, okButton);
     nameBox_->setFocus();
 

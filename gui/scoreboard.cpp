@@ -1,5 +1,6 @@
 #include "gui/scoreboard.h"
 
+#include "gui/accessibility.h"
 #include "gui/controls.h"
 #include "gui/fonts.h"
 #include "logic/highscoretable.h"
@@ -19,10 +20,15 @@ ScoreBoard::ScoreBoard(QWidget *client) : QWidget(client) {
     const int column[4] = {3330, 3330, 6165, 6165};
     const int line[4] = {90, 450, 90, 450};
     for (int i = 0; i < 4; ++i) {
-        const int left = column[i] - BoardLeft, top = line[i] - BoardTop;
-        headings_[i] = label(this, headingTexts[i], font, left, top, 555, 240);
-        points_[i] = label<FitLabel>(this, QStringLiteral("000"), font, left + 585, top, 420, 240);
-        names_[i] = label(this, QStringLiteral("LABEL5"), font, left + 1035, top, 1680, 240);
+        // Each place's three labels in a group of their own, which a screen reader reads as one:
+        // place, score and name.
+        places_[i] = new QWidget(this);
+        places_[i]->setObjectName(QStringLiteral("place%1").arg(i));
+        setAccessibleRole(places_[i], QAccessible::Grouping);
+        place(places_[i], column[i] - BoardLeft, line[i] - BoardTop, 1035 + 1680, 240);
+        headings_[i] = label(places_[i], headingTexts[i], font, 0, 0, 555, 240);
+        points_[i] = label<FitLabel>(places_[i], QStringLiteral("000"), font, 585, 0, 420, 240);
+        names_[i] = label(places_[i], QStringLiteral("LABEL5"), font, 1035, 0, 1680, 240);
         // Place i's labels, by name for the tests.
         headings_[i]->setObjectName(QStringLiteral("heading%1").arg(i));
         points_[i]->setObjectName(QStringLiteral("points%1").arg(i));
@@ -36,5 +42,8 @@ void ScoreBoard::showTable(const HighScoreTable &table) {
         // A hand-written name may be far longer than the box: its end gives way to an ellipsis.
         names_[i]->setText(names_[i]->fontMetrics().elidedText(table.name(i), Qt::ElideRight,
                                                                names_[i]->contentsRect().width()));
+        places_[i]->setAccessibleName(
+            QStringLiteral("%1 %2 %3")
+                .arg(headings_[i]->text(), points_[i]->text().trimmed(), table.name(i)));
     }
 }

@@ -19,6 +19,7 @@ public:
     void showTable(const HighScoreTable &table);
 
 private:
+    QWidget *places_[4];
     QLabel *headings_[4];
     FitLabel *points_[4];
     QLabel *names_[4];

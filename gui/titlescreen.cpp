@@ -1,5 +1,6 @@
 #include "gui/titlescreen.h"
 
+#include "gui/accessibility.h"
 #include "gui/controls.h"
 #include "gui/fonts.h"
 #include "gui/mainwindow.h"
@@ -21,11 +22,10 @@ TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, SoundOutpu
     // window until the hand-over.
     setAttribute(Qt::WA_QuitOnClose);
     setWindowTitle(QStringLiteral("ガルトラン"));
+    setAccessibleRole(this, QAccessible::Window);
     setWindowIcon(gameIcon());
     setAutoFillBackground(true);
-    QPalette green = palette();
-    green.setColor(QPalette::Window, QColor(0, 255, 0));
-    setPalette(green);
+    setPalette(fixedColours(palette(), QColor(0, 255, 0)));
     setFixedSize(toPixels(6285), toPixels(2850));
     move(toPixels(2235), toPixels(2160));
 
@@ -62,6 +62,7 @@ TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, SoundOutpu
     okButton->setFont(gameFont(15.75, true, true));
     QPalette grey = okButton->palette();
     grey.setColor(QPalette::Button, QColor(192, 192, 192));
+    grey.setColor(QPalette::ButtonText, Qt::black);
     okButton->setPalette(grey);
     place(okButton, 3105, 2295, 1815, 375);
     okButton->setFocus();

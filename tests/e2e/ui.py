@@ -14,6 +14,7 @@ from gi.repository import Atspi, GLib  # noqa: E402
 
 APP = "garutoran"
 TITLE = "ナブレク"  # every message box
+MAIN = "ガルトラン"  # the main window, the title screen and the help window
 WAIT = 30.0
 # Qt gives the accessibility tree its sizes and places in device-independent pixels; the
 # pointer moves in the screen's.
@@ -80,14 +81,17 @@ def message():
     return None
 
 
+def has_menu_bar(node):
+    return any(n.get_role_name() == "menu bar" for n in walk(node))
+
+
 def window(name):
-    """The window with that caption; "main" is the main window, whose caption the title
-    screen and the help window share."""
+    """The window with that caption; "main" is the main window, the frame with the menu bar,
+    whose caption the title screen and the help window share."""
     for role, wname, w in windows():
-        if name == "main":
-            if role == "frame" and wname == "ガルトラン":
-                return w
-        elif wname == name and role not in ("alert", "frame"):
+        if role == "alert" or wname != (MAIN if name == "main" else name):
+            continue
+        if (name == "main") == (role == "frame" and has_menu_bar(w)):
             return w
     return None
 

@@ -111,8 +111,11 @@ private slots:
         QCOMPARE(messages(), QStringList());
         QCOMPARE(boardScores(), (QStringList{" 90", " 80", " 70", " 60"}));
         QCOMPARE(boardNames(), (QStringList{QStringLiteral("山田"), "B", "C", "D"}));
-        QVERIFY(boardLabel("points", 0)->y() < boardLabel("points", 1)->y());
-        QVERIFY(boardLabel("points", 0)->x() < boardLabel("points", 2)->x());
+        const auto at = [this](int place) {
+            return boardLabel("points", place)->mapTo(window.get(), QPoint());
+        };
+        QVERIFY(at(0).y() < at(1).y());
+        QVERIFY(at(0).x() < at(2).x());
     }
 
     void aWinningShotAsksForTheNameAndOkFilesIt() {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QAccessible>
+
+class QWidget;
+
+// Gives a widget of the game's the role a screen reader should know it by, where Qt would call
+// it a mere filler: the windows frames or dialogs, the figures pictures, a place of the board a
+// group.
+void setAccessibleRole(QWidget *widget, QAccessible::Role role);
+
+// A widget that is there but not seen, as the shot mark before the shot: a screen reader is
+// told when that changes.
+void setAccessiblySeen(QWidget *widget, bool seen);
+
+// Lets Qt ask for those roles and states; for the application's start.
+void installAccessibleRoles();

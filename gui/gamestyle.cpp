@@ -1,0 +1,70 @@
+#include "gui/gamestyle.h"
+
+#include <QFontInfo>
+#include <QImage>
+#include <QPainter>
+#include <functional>
+
+namespace {
+// Draws the text, and again at each device pixel to the right up to the reach.
+void drawReaching(QPainter *painter, qreal reach, const std::function<void()> &draw) {
+    const qreal ratio = painter->device()->devicePixelRatio();
+    for (qreal offset = 0;; offset = qMin(offset + 1, reach)) {
+        painter->save();
+        painter->translate(offset / ratio, 0);
+        draw();
+        painter->restore();
+        if (offset >= reach)
+            break;
+    }
+}
+
+// How much ink one glyph of the font takes at the scale given, drawn as far as the reach.
+qint64 ink(const QFont &font, qreal ratio, qreal reach = 0) {
+    QImage image((QSizeF(2, 1.5) * QFontInfo(font).pixelSize() * ratio).toSize(),
+                 QImage::Format_Alpha8);
+    image.setDevicePixelRatio(ratio);
+    image.fill(0);
+    QPainter painter(&image);
+    painter.setFont(font);
+    drawReaching(&painter, reach, [&] {
+        painter.drawText(QRectF(QPointF(), image.deviceIndependentSize()), Qt::AlignCenter,
+                         QStringLiteral("ガ"));
+    });
+    painter.end();
+    qint64 sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += image.constScanLine(y)[x];
+    return sum;
+}
+} // namespace
+
+qreal GameStyle::extraReach(const QFont &font, qreal ratio) const {
+    const QString key = font.key() + u'@' + QString::number(ratio);
+    const auto known = reach_.constFind(key);
+    if (known != reach_.constEnd())
+        return *known;
+    QFont regular = font;
+    regular.setBold(false);
+    // As bold as at scale 1: bold ink over regular ink.
+    const double wanted = double(ink(font, 1)) / double(ink(regular, 1));
+    const double regularInk = double(ink(regular, ratio));
+    qreal reach = 0;
+    while (reach < 2 * ratio && ink(font, ratio, reach) < wanted * regularInk)
+        reach += 0.5;
+    reach_.insert(key, reach);
+    return reach;
+}
+
+void GameStyle::drawItemText(QPainter *painter, const QRect &rect, int flags,
+                             const QPalette &palette, bool enabled, const QString &text,
+                             QPalette::ColorRole textRole) const {
+    const qreal ratio = painter->device()->devicePixelRatio();
+    const qreal reach = painter->font().bold() && !text.isEmpty() && ratio != 1.0
+                            ? extraReach(painter->font(), ratio)
+                            : 0;
+    drawReaching(painter, reach, [&] {
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+    });
+}
