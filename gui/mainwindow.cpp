@@ -80,18 +80,18 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, SoundOutput 
     gunman_ = named(new Picture(range_, ::picture(QStringLiteral("gunman.png"))), "gunman");
     gunman_->setGeometryTwips(2295, 1350, 570, 1035);
     gunman_->hide();
-    gunman_->setAccessibleName(QStringLiteral("ガンマン"));
     setAccessibleRole(gunman_, QAccessible::Graphic);
+    gunman_->setAccessibleName(QStringLiteral("ガンマン"));
     civilian_ = named(new Picture(range_, ::picture(QStringLiteral("civilian.png"))), "civilian");
     civilian_->setGeometryTwips(3570, 1470, 585, 1035);
     civilian_->hide();
-    civilian_->setAccessibleName(QStringLiteral("市民"));
     setAccessibleRole(civilian_, QAccessible::Graphic);
+    civilian_->setAccessibleName(QStringLiteral("市民"));
     shotMark_ =
         named(new ShotMark(range_, ::picture(QStringLiteral("bullethole.png")), MarkSize, MarkSize),
               "shotMark");
-    shotMark_->setAccessibleName(QStringLiteral("弾痕"));
     setAccessibleRole(shotMark_, QAccessible::Graphic);
+    shotMark_->setAccessibleName(QStringLiteral("弾痕"));
     setAccessiblySeen(shotMark_, false);
     shotMark_->setLeftTwips(5160);
     shotMark_->setTopTwips(2520);

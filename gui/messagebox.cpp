@@ -1,9 +1,13 @@
 #include "gui/messagebox.h"
 
+#include "gui/accessibility.h"
 #include "gui/controls.h"
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
 
 namespace {
 MessageHandler &handler() {
@@ -25,6 +29,59 @@ QWidget *owner() {
         shown = shown ? shown : window;
     }
     return shown;
+}
+
+// A box's title bar of its own, for Wayland, where Qt draws the decorations itself: there they
+// offer to minimise and maximise any window, and a narrow box cuts its title short. The strip
+// shows the title whole and one close button, and moves the box as a title bar does.
+class TitleStrip : public QWidget {
+public:
+    static constexpr int Height = 26;
+
+    explicit TitleStrip(QMessageBox *box) : QWidget(box), box_(box) {
+        setAccessibleRole(this, QAccessible::TitleBar);
+        setAccessibleName(box->windowTitle());
+        box->setContentsMargins(0, Height, 0, 0);
+        box->installEventFilter(this);
+        setCursor(Qt::ArrowCursor);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Resize)
+            setGeometry(0, 0, box_->width(), Height);
+        return false;
+    }
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Button));
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.drawText(rect().adjusted(Height, 0, -Height, 0), Qt::AlignCenter,
+                         box_->windowTitle());
+        const QRectF cross = closeRect().adjusted(8, 8, -8, -8);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.drawLine(cross.topLeft(), cross.bottomRight());
+        painter.drawLine(cross.bottomLeft(), cross.topRight());
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawLine(rect().bottomLeft(), rect().bottomRight());
+    }
+    void mousePressEvent(QMouseEvent *event) override {
+        if (event->button() != Qt::LeftButton)
+            return;
+        if (closeRect().contains(event->position().toPoint()))
+            box_->reject();
+        else if (QWindow *window = box_->windowHandle())
+            window->startSystemMove();
+    }
+
+private:
+    QRect closeRect() const { return QRect(width() - Height, 0, Height, Height); }
+
+    QMessageBox *box_;
+};
+
+bool onWayland() {
+    return QGuiApplication::platformName().startsWith(u"wayland");
 }
 } // namespace
 
@@ -48,10 +105,16 @@ void tell(const QString &text, QMessageBox::Icon icon) {
     }
     QMessageBox box(QMessageBox::NoIcon, message.title, message.text, QMessageBox::Ok, owner());
     box.setWindowModality(Qt::ApplicationModal);
-    // A box of a fixed size has nothing to minimise or maximise; said outright, so that the
-    // decorations Qt draws itself on Wayland show neither button, and leave its title the room.
-    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                       Qt::WindowCloseButtonHint);
+    // A box of a fixed size has nothing to minimise or maximise: on X11 the window manager is
+    // told so, and on Wayland, where Qt's own decorations would offer both anyway, the box
+    // draws a title bar of its own.
+    if (onWayland()) {
+        box.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        new TitleStrip(&box);
+    } else {
+        box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint);
+    }
     // The icon a desktop asks for of a dialog: the bullet hole at its own size alone, which
     // is quick to hand over with every box.
     box.setWindowIcon(QIcon(picture(QStringLiteral("bullethole.png"))));

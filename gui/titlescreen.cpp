@@ -34,12 +34,18 @@ TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, SoundOutpu
 
     // Created lowest first: the negative lies over the portrait, the bullet hole over both.
     portrait_ = new Picture(this, picture(QStringLiteral("gunman.png")));
+    setAccessibleRole(portrait_, QAccessible::Graphic);
+    portrait_->setAccessibleName(QStringLiteral("ガンマン"));
     portrait_->setObjectName(QStringLiteral("portrait"));
     portrait_->setGeometryTwips(180, 360, 1185, 1905);
     negative_ = new Picture(this, picture(QStringLiteral("negative.png")));
+    setAccessibleRole(negative_, QAccessible::Graphic);
+    negative_->setAccessibleName(QStringLiteral("撃たれたガンマン"));
     negative_->setObjectName(QStringLiteral("negative"));
     negative_->setGeometryTwips(180, 360, 1185, 1905);
     bulletHole_ = new Picture(this, picture(QStringLiteral("bullethole.png")));
+    setAccessibleRole(bulletHole_, QAccessible::Graphic);
+    bulletHole_->setAccessibleName(QStringLiteral("弾痕"));
     bulletHole_->setObjectName(QStringLiteral("bulletHole"));
     bulletHole_->setGeometryTwips(900, 1260, 330, 330);
 
@@ -48,6 +54,7 @@ TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, SoundOutpu
     label(this, QStringLiteral("Ver 1.2"), gameFont(18, true, true), 3540, 810, 2235, 435)
         ->setObjectName(QStringLiteral("version"));
     auto *rule = new QFrame(this);
+    setAccessibleRole(rule, QAccessible::Separator);
     rule->setObjectName(QStringLiteral("rule"));
     rule->setAutoFillBackground(true);
     QPalette black = rule->palette();

@@ -594,7 +594,9 @@ scale-*)
     quit
     ;;
 wayland)
-    # On Wayland the window's app_id is the name of the menu entry.
+    # On Wayland the window's app_id is the name of the menu entry, and a message box, whose
+    # decorations Qt would draw itself, has a title bar of its own, its title whole.
+    printf 'damaged' >"$play/hyo.txt"
     command -v weston >/dev/null || { echo "no weston here" >&2; exit 77; }
     mkdir -m 700 "$work/wayland"
     XDG_RUNTIME_DIR=$work/wayland weston --backend=headless-backend.so --socket=wayland-e2e \
@@ -613,6 +615,13 @@ wayland)
     entry=$(sed -n 's/^set(GARUTORAN_APP_ID \(.*\))$/\1/p' "$assets/../packaging/CMakeLists.txt")
     [ -n "$entry" ] && [ "$id" = "$entry" ] ||
         fail "the app_id is [$id], the menu entry's name [$entry]"
+    ui activate OK ガルトラン
+    ui message >/dev/null
+    sleep 1
+    ui tree >tree
+    # Qt reports a title bar as text.
+    grep -qxF "  text [ナブレク]" tree || fail "no title bar of the box's own: $(cat tree)"
+    ui activate OK ナブレク
     ;;
 sound | sound-pipewire)
     # On a real sound server: the title's OK brings the shot, every pop-up the pop-up sound, a
@@ -980,6 +989,65 @@ installed-unusable-folder)
     game_pid=
     [ "$status" -eq 1 ] || fail "the game ended with status $status, not 1"
     [ ! -e "$work/file/garutoran" ] || fail "something was made in place of the folder"
+    ;;
+themes)
+    # Under a dark and a high-contrast theme, what the design gives fixed colours looks as
+    # under the default one: the title screen, the score and the board; the rest follows the
+    # theme. GTK's own accessibility bridge stays out (NO_AT_BRIDGE), beside Qt's.
+    printf '%s\r\n' '96,"ABC",50,"XYZ",0,"",0,""' >"$play/hyo.txt"
+    shots() {
+        start_game env NO_AT_BRIDGE=1 "$@"
+        sleep 1.5
+        import -display "$DISPLAY" -window root -crop 419x190+149+144 +repage "title-$theme.png"
+        pass_title
+        read -r x y width height < <(ui extents main)
+        sleep 0.5
+        # The score and the board, on the client area at the window's foot.
+        import -display "$DISPLAY" -window root \
+            -crop "496x40+$((x + 96))+$((y + height - 397 + 6))" +repage "board-$theme.png"
+        quit
+    }
+    theme=default shots
+    theme=dark shots QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark
+    theme=contrast shots QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=HighContrastInverse
+    for theme in dark contrast; do
+        for part in title board; do
+            differ=$(compare -metric AE "$part-default.png" "$part-$theme.png" null: 2>&1 || true)
+            [ "$differ" = 0 ] || fail "the $part differs under the $theme theme in $differ pixels"
+        done
+    done
+    ;;
+accessibility)
+    # What a screen reader is told, read through the accessibility tree as one reads it.
+    printf '%s\r\n' '90,"A",80,"B",70,"C",-1,"D"' >"$play/hyo.txt"
+    start_game
+    ui windows >windows
+    ui tree >tree-title
+    pass_title
+    ui tree >tree-main
+    ui click はじめ main
+    ui await-figure 10
+    ui tree >tree-popped
+    ui shoot-range
+    expect_message "得点は 0てんです。"
+    expect_message "第 4位です。名前を入力して下さい。"
+    ui tree >tree-name
+    has() { grep -qxF -- "$2" "$1" || fail "no [$2] in $1: $(cat "$1")"; }
+    has tree-title "frame [ガルトラン]"
+    has tree-title "  image [ガンマン]"
+    has tree-title "  separator []"
+    has tree-title "  push button [OK]"
+    has tree-popped "frame [ガルトラン]"
+    has tree-popped "    filler [射撃場] (市民)"
+    has tree-popped "      image [市民]"
+    has tree-popped "      panel [一位 90 A]"
+    has tree-popped "        label [ 90]"
+    has tree-popped "    menu item [ヘルプ(H)]"
+    has tree-name "      image [弾痕]"
+    has tree-name "dialog [最高得点登録]"
+    has tree-name "  text [名前] labelled-by=名前"
+    has tree-name "  push button [ＯＫ]"
+    quit
     ;;
 c-locale)
     # Without a UTF-8 locale the game still opens its files with Japanese names, reads the

@@ -155,6 +155,29 @@ def main(argv):
     elif command == "click":
         # click NAME WINDOW: clicks the control with that name in that window.
         click_at(wait_for(lambda: control(args[0], args[1]), f"{args[0]} in {args[1]}"))
+    elif command == "tree":
+        # The accessibility tree of the game's showing windows: role, name, description and
+        # what labels a node, indented by depth.
+        def show(node, depth):
+            if not showing(node):
+                return
+            labelled = [r.get_target(0).get_name() for r in node.get_relation_set()
+                        if r.get_relation_type() == Atspi.RelationType.LABELLED_BY]
+            extra = f" labelled-by={labelled[0]}" if labelled else ""
+            desc = node.get_description()
+            print("  " * depth + f"{node.get_role_name()} [{node.get_name()}]"
+                  + (f" ({desc})" if desc else "") + extra)
+            for i in range(node.get_child_count()):
+                child = node.get_child_at_index(i)
+                if child is not None:
+                    show(child, depth + 1)
+        for _, _, w in windows():
+            show(w, 0)
+    elif command == "activate":
+        # activate NAME WINDOW: presses the control by its accessible action, where no pointer
+        # can reach it (a headless Wayland compositor).
+        node = wait_for(lambda: control(args[0], args[1]), f"{args[0]} in {args[1]}")
+        node.get_action_iface().do_action(0)
     elif command == "windows":
         # The names of the game's showing windows, one a line.
         for role, name, _ in windows():
