@@ -40,6 +40,17 @@ full-disk | damaged-table-no-room)
         exit 77
     fi
     ;;
+unreadable-table)
+    # Played by a user who may not read what root may: as root, the case runs again as nobody,
+    # with a session bus and a work folder of that user's own.
+    if [ "$(id -u)" -eq 0 ]; then
+        as_nobody="setpriv --reuid=65534 --regid=65534 --clear-groups"
+        $as_nobody test -x "$game" || { echo "nobody cannot run the game here" >&2; exit 77; }
+        # The root run's work folder goes when that run ends, around this one.
+        exec env -u GARUTORAN_E2E_WORK -u DBUS_SESSION_BUS_ADDRESS HOME=/nonexistent \
+            TMPDIR=/tmp $as_nobody "$0" "$@"
+    fi
+    ;;
 esac
 
 mkdir "$play"
@@ -841,19 +852,47 @@ lock-held)
     quit
     ;;
 odd-lock-files)
-    # What an older game or anyone else left under the lock's old names, a pipe and a folder,
-    # neither holds the game up nor stops a save, and stays as it was.
+    # What an older game or anyone else leaves under the lock's old name, hyo.txt.lock, put
+    # there before the game starts or while the name window is open, a pipe, a folder, a link
+    # to nothing or another user's file it may not read, neither holds the game up nor stops a
+    # save, and stays as it was. A folder under the first backup's name is left alone too.
     printf '5,"A",3,"B",1,"C",-1,"D"\r\n' >"$play/hyo.txt"
     mkfifo "$play/hyo.txt.lock"
     mkdir "$play/hyo.txt.bak"
     start_game
     pass_title
-    miss 4
-    enter_name_and_ok ODD
-    printf '5,"A",3,"B",1,"C",0,"ODD"\r\n' >want
-    expect_file hyo.txt want
-    [ -p "$play/hyo.txt.lock" ] && [ -d "$play/hyo.txt.bak" ] || fail "the odd files changed"
-    expect_files "bakyun.wav hyo.txt hyo.txt.bak hyo.txt.lock po.wav ガルトラン.txt"
+    # One game for each: what takes the name, and whether it comes during the name entry.
+    rounds=("fifo during" "folder before" "dangling-link during" "foreign-file before")
+    for round in "${rounds[@]}"; do
+        read -r kind when <<<"$round"
+        rm -rf "$play/hyo.txt.lock"
+        make_odd() {
+            case $kind in
+            fifo) mkfifo "$play/hyo.txt.lock" ;;
+            folder) mkdir "$play/hyo.txt.lock" ;;
+            dangling-link) ln -s nowhere "$play/hyo.txt.lock" ;;
+            foreign-file)
+                echo lock >"$play/hyo.txt.lock"
+                chown 65534:65534 "$play/hyo.txt.lock" 2>/dev/null || true
+                chmod 600 "$play/hyo.txt.lock" ;;
+            esac
+        }
+        [ "$when" = during ] || make_odd
+        ui click クリア main
+        miss 4
+        ui type 最高得点登録 "$kind"
+        [ "$when" = before ] || make_odd
+        ui click ＯＫ 最高得点登録
+        printf '5,"A",3,"B",1,"C",0,"%s"\r\n' "$kind" >want
+        for _ in $(seq 20); do cmp -s "$play/hyo.txt" want && break; sleep 0.1; done
+        expect_file hyo.txt want
+        [ -z "$(ui windows | grep alert)" ] || fail "a message box is open: $(ui message)"
+        [ -e "$play/hyo.txt.lock" ] || [ -L "$play/hyo.txt.lock" ] || fail "the $kind went"
+        printf '5,"A",3,"B",1,"C",-1,"D"\r\n' >"$play/hyo.txt"
+    done
+    [ -L "$play/hyo.txt.lock" ] || [ -e "$play/hyo.txt.lock" ] || fail "the last odd file went"
+    [ -d "$play/hyo.txt.bak" ] || fail "the folder under the backup's name changed"
+    running
     quit
     ;;
 second-game-stopped)
@@ -1047,6 +1086,39 @@ accessibility)
     has tree-name "dialog [最高得点登録]"
     has tree-name "  text [名前] labelled-by=名前"
     has tree-name "  push button [ＯＫ]"
+    quit
+    ;;
+unreadable-table)
+    # hyo.txt at mode 0000, which its owner may not read: the start says why and the game goes
+    # on; the entry's save keeps the unreadable file as a backup and writes a table its owner
+    # can read. Made unreadable again, the next save keeps it beside the first backup.
+    printf '%s\r\n' '90,"A",80,"B",70,"C",60,"D"' >original
+    cp original "$play/hyo.txt"
+    chmod 000 "$play/hyo.txt"
+    start_game
+    pass_title
+    got=$(ui message)
+    [[ $got == 得点表のファイル「hyo.txt」を読み込めませんでした。*アクセスが許可されていません* ]] ||
+        fail "unexpected message [$got]"
+    ui ok
+    # The board is empty: any hit enters.
+    points=$(play_and_hit)
+    enter_name 1 ONE
+    printf '%s,"ONE",0,"",0,"",0,""\r\n' "$points" >want
+    mode=$(printf '%o' $((0644 & ~$(umask))))
+    [ "$(stat -c %a "$play/hyo.txt")" = "$mode" ] ||
+        fail "hyo.txt has mode $(stat -c %a "$play/hyo.txt"), not $mode"
+    expect_file hyo.txt want
+    chmod 000 "$play/hyo.txt"
+    ui click クリア main
+    expect_message "$got"
+    points=$(play_and_hit)
+    enter_name 1 TWO
+    chmod 600 "$play/hyo.txt.bak" "$play/hyo.txt.bak.1"
+    expect_file hyo.txt.bak original
+    expect_file hyo.txt.bak.1 want
+    printf '%s,"TWO",0,"",0,"",0,""\r\n' "$points" >want
+    expect_file hyo.txt want
     quit
     ;;
 c-locale)
