@@ -1077,8 +1077,11 @@ accessibility)
     has tree-title "  separator []"
     has tree-title "  push button [OK]"
     has tree-popped "frame [ガルトラン]"
-    has tree-popped "    filler [射撃場] (市民)"
-    has tree-popped "      image [市民]"
+    # The figure that came up, a civilian or the gunman at a first pop-up, is the range's
+    # description, and an image of that name.
+    figure=$(sed -n 's/^    filler \[射撃場\] (\(市民\|ガンマン\))$/\1/p' tree-popped)
+    [ -n "$figure" ] || fail "the range does not say who came up: $(cat tree-popped)"
+    has tree-popped "      image [$figure]"
     has tree-popped "      panel [一位 90 A]"
     has tree-popped "        label [ 90]"
     has tree-popped "    menu item [ヘルプ(H)]"
