@@ -1,8 +1,11 @@
 #include "gui/gamestyle.h"
 
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
+#include <QPixmap>
 #include <functional>
 
 namespace {
@@ -67,4 +70,46 @@ void GameStyle::drawItemText(QPainter *painter, const QRect &rect, int flags,
     drawReaching(painter, reach, [&] {
         QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
     });
+}
+
+QIcon GameStyle::standardIcon(StandardPixmap icon, const QStyleOption *option,
+                              const QWidget *widget) const {
+    switch (icon) {
+    case SP_DialogOkButton:
+    case SP_MessageBoxInformation:
+    case SP_MessageBoxWarning:
+    case SP_MessageBoxCritical:
+    case SP_MessageBoxQuestion:
+        break;
+    default:
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
+    if (boxIconTheme_ != QIcon::themeName()) {
+        boxIcons_.clear();
+        boxIconTheme_ = QIcon::themeName();
+    }
+    const auto known = boxIcons_.constFind(icon);
+    if (known != boxIcons_.constEnd())
+        return *known;
+    QIcon made;
+    // Where an icon theme has the button's icon, Qt's style takes it from there, as here.
+    if (icon == SP_DialogOkButton &&
+        !(QGuiApplication::desktopSettingsAware() && !QIcon::themeName().isEmpty() &&
+          QIcon::hasThemeIcon(QStringLiteral("dialog-ok")))) {
+        for (int side : {16, 32, 128}) {
+            QImageReader reader(
+                QStringLiteral(
+                    ":/qt-project.org/styles/commonstyle/images/standardbutton-ok-%1.png")
+                    .arg(side),
+                "png");
+            reader.setAutoDetectImageFormat(false);
+            const QImage image = reader.read();
+            if (!image.isNull())
+                made.addPixmap(QPixmap::fromImage(image));
+        }
+    }
+    if (made.isNull())
+        made = QProxyStyle::standardIcon(icon, option, widget);
+    boxIcons_.insert(icon, made);
+    return made;
 }

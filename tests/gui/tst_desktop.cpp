@@ -15,6 +15,8 @@
 #include "windows.h"
 
 #include <QAccessible>
+#include <QCommonStyle>
+#include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -80,6 +82,8 @@ private slots:
     void init();
     void cleanup();
 
+    // First, while nothing of the tests has loaded an image plugin yet.
+    void theBoxesIconsAreMadeOnceFromQtsOwnPictures();
     void fixedBackgroundsKeepTheirTextColoursUnderADarkTheme_data();
     void fixedBackgroundsKeepTheirTextColoursUnderADarkTheme();
     void windowsAreFramesAndDialogsWithTheirCaptions();
@@ -278,6 +282,33 @@ void TestDesktop::theIconComesAtEverySizeADesktopAsksFor() {
     const QImage large = icon.pixmap(256).toImage();
     QCOMPARE(large.size(), QSize(256, 256));
     QCOMPARE(large, QImage(":/icons/256.png").convertToFormat(large.format()));
+}
+
+namespace {
+// True once Qt has loaded any image format plugin into this process.
+bool imagePluginLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+}
+} // namespace
+
+void TestDesktop::theBoxesIconsAreMadeOnceFromQtsOwnPictures() {
+    // Where no icon theme has it: the icon theme of the offscreen platform is none.
+    QVERIFY(QIcon::themeName().isEmpty());
+    QVERIFY(!imagePluginLoaded());
+    QStyle *style = QApplication::style();
+    const QIcon ok = style->standardIcon(QStyle::SP_DialogOkButton);
+    QVERIFY(!imagePluginLoaded());
+    // The same pictures for every box, so that the icon cache finds them again.
+    QCOMPARE(style->standardIcon(QStyle::SP_DialogOkButton).pixmap(16).cacheKey(),
+             ok.pixmap(16).cacheKey());
+    const QIcon information = style->standardIcon(QStyle::SP_MessageBoxInformation);
+    QCOMPARE(style->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32).cacheKey(),
+             information.pixmap(32).cacheKey());
+    // Pixel for pixel the icon Qt's own style would have given the button.
+    const QIcon qts = QCommonStyle().standardIcon(QStyle::SP_DialogOkButton);
+    for (int side : {16, 32})
+        QCOMPARE(ok.pixmap(side).toImage(), qts.pixmap(side).toImage());
 }
 
 void TestDesktop::qtsOwnWordsAreJapanese() {
