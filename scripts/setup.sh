@@ -4,7 +4,7 @@
 # may be set.
 
 # Building the game and playing it, sound included: all that ./run.sh installs.
-play_packages=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev fonts-ipafont-gothic
+play_packages=(cmake g++ make pkg-config qt6-base-dev fonts-ipafont-gothic
                qt6-translations-l10n
                libcanberra-dev libcanberra-pulse libxcb1-dev)
 # The tests: clang and its fuzzer runtime, an X server with input, screenshots and the
