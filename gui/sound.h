@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/soundoutput.h"
+#include "gui/sounds.h"
 
 #include <QObject>
 #include <QString>
@@ -19,7 +19,7 @@ inline const QString PopUpSound = QStringLiteral("po.wav");
 // sound whole however often it comes. The requests run on a thread of the player's own, so the
 // game never waits for the server. main() makes the one player of the program and hands it to
 // the windows.
-class SoundPlayer : public QObject, public SoundOutput {
+class SoundPlayer : public QObject, public Sounds {
     Q_OBJECT
 public:
     SoundPlayer();

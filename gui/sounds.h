@@ -3,9 +3,9 @@
 #include <QString>
 
 // Where the windows send their sounds: the game's player, or a recorder in the tests.
-class SoundOutput {
+class Sounds {
 public:
-    virtual ~SoundOutput() = default;
+    virtual ~Sounds() = default;
     // Plays a WAV file named relative to the current directory and returns at once; a new
     // sound stops the one still playing.
     virtual void play(const QString &name) = 0;
