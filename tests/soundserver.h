@@ -10,7 +10,34 @@
 // sound server; PULSE_SERVER points there while it lives.
 class SoundServer {
 public:
-    SoundServer() {
+    SoundServer() { start(); }
+    ~SoundServer() {
+        qunsetenv("PULSE_SERVER");
+        stop();
+    }
+    SoundServer(const SoundServer &) = delete;
+    SoundServer &operator=(const SoundServer &) = delete;
+
+    bool isRunning() const { return QFileInfo(socket()).exists(); }
+
+    // Ends the server as a crash would, and starts it afresh on the same socket.
+    void restart() {
+        server_.kill();
+        server_.waitForFinished(5000);
+        QFile::remove(socket());
+        start();
+    }
+
+    // What pactl prints for the arguments, asked of this server.
+    QString pactl(const QStringList &args) const {
+        QProcess p;
+        p.start(QStringLiteral("pactl"), args);
+        p.waitForFinished(5000);
+        return QString::fromLocal8Bit(p.readAllStandardOutput());
+    }
+
+private:
+    void start() {
         const QString runtime = dir_.filePath(QStringLiteral("run"));
         QDir().mkpath(runtime);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -30,25 +57,11 @@ public:
             QThread::msleep(50);
         qputenv("PULSE_SERVER", "unix:" + socket().toLocal8Bit());
     }
-    ~SoundServer() {
-        qunsetenv("PULSE_SERVER");
+    void stop() {
         server_.terminate();
         server_.waitForFinished(5000);
     }
-    SoundServer(const SoundServer &) = delete;
-    SoundServer &operator=(const SoundServer &) = delete;
 
-    bool isRunning() const { return QFileInfo(socket()).exists(); }
-
-    // What pactl prints for the arguments, asked of this server.
-    QString pactl(const QStringList &args) const {
-        QProcess p;
-        p.start(QStringLiteral("pactl"), args);
-        p.waitForFinished(5000);
-        return QString::fromLocal8Bit(p.readAllStandardOutput());
-    }
-
-private:
     QString socket() const { return dir_.filePath(QStringLiteral("socket")); }
 
     QTemporaryDir dir_;
