@@ -11,9 +11,9 @@
 
 namespace {
 
-// The period the stream asks of the graph while it plays: 5.3 ms, so that a sound starts in
+// The period the stream asks of the graph while it plays: 2.7 ms, so that a sound starts in
 // the next cycle or the one after.
-constexpr const char *PeriodOfTheGraph = "256/48000";
+constexpr const char *PeriodOfTheGraph = "128/48000";
 // How long a new connection may take to reach the sink, in ms.
 constexpr int64_t ConnectTimeoutMs = 2000;
 

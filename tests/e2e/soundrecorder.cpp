@@ -236,6 +236,14 @@ public:
         : sounds_(threshold, gapMs, Rate) {
         pw_init(nullptr, nullptr);
         loop_ = pw_thread_loop_new("recording", nullptr);
+        // The stream's own thread in real time where the system allows it, so that it takes
+        // every cycle's samples however short the period.
+        context_ =
+            pw_context_new(pw_thread_loop_get_loop(loop_),
+                           pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
+        pw_thread_loop_lock(loop_);
+        pw_thread_loop_start(loop_);
+        core_ = pw_context_connect(context_, nullptr, 0);
         const std::string latency = std::to_string(int(latencyMs * Rate / 1000)) + "/48000";
         static const pw_stream_events events = {.version = PW_VERSION_STREAM_EVENTS,
                                                 .destroy = {},
@@ -249,12 +257,17 @@ public:
                                                 .drained = {},
                                                 .command = {},
                                                 .trigger_done = {}};
-        stream_ = pw_stream_new_simple(
-            pw_thread_loop_get_loop(loop_), "soundrecorder",
-            pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture",
-                              PW_KEY_STREAM_CAPTURE_SINK, "true", PW_KEY_TARGET_OBJECT, sink,
-                              PW_KEY_NODE_LATENCY, latency.c_str(), nullptr),
-            &events, this);
+        if (!core_) {
+            pw_thread_loop_unlock(loop_);
+            std::fprintf(stderr, "soundrecorder: no PipeWire server\n");
+            return;
+        }
+        stream_ = pw_stream_new(core_, "soundrecorder",
+                                pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY,
+                                                  "Capture", PW_KEY_STREAM_CAPTURE_SINK, "true",
+                                                  PW_KEY_TARGET_OBJECT, sink, PW_KEY_NODE_LATENCY,
+                                                  latency.c_str(), nullptr));
+        pw_stream_add_listener(stream_, &listener_, &events, this);
         uint8_t bytes[512];
         spa_pod_builder builder = SPA_POD_BUILDER_INIT(bytes, sizeof bytes);
         spa_audio_info_raw info = {};
@@ -264,14 +277,19 @@ public:
         const spa_pod *params[] = {
             spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
         pw_stream_connect(stream_, PW_DIRECTION_INPUT, PW_ID_ANY,
-                          pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS),
+                          pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
+                                          PW_STREAM_FLAG_RT_PROCESS),
                           params, 1);
-        pw_thread_loop_start(loop_);
+        pw_thread_loop_unlock(loop_);
     }
     ~PipeWireRecording() {
         pw_thread_loop_stop(loop_);
         sounds_.end();
-        pw_stream_destroy(stream_);
+        if (stream_)
+            pw_stream_destroy(stream_);
+        if (core_)
+            pw_core_disconnect(core_);
+        pw_context_destroy(context_);
         pw_thread_loop_destroy(loop_);
     }
 
@@ -305,7 +323,10 @@ private:
 
     Sounds sounds_;
     pw_thread_loop *loop_ = nullptr;
+    pw_context *context_ = nullptr;
+    pw_core *core_ = nullptr;
     pw_stream *stream_ = nullptr;
+    spa_hook listener_ = {};
     uint64_t recorded_ = 0;
     bool ready_ = false;
 };
