@@ -583,8 +583,8 @@ void soundFiguresOn(Results &r, const QString &folder, const QStringList &record
 }
 
 // The game's sounds on a private PulseAudio, then on a private PipeWire at two settings of its
-// graph: with the recorder asking for 2 ms, and for 1024 frames (its default period), so that
-// only the game asks for less. PipeWire is recorded natively, each cycle stamped with its time.
+// graph: with the recorder asking for 2 ms, and for 1024 frames (the graph's default period),
+// so that only the game asks for less.
 void soundFigures(Results &r, const QString &folder) {
     const QString po = folder + u"/po.wav"_qs;
     const ReferencePlayer paplay = {u"paplay"_qs, u"paplay"_qs, {po}};
@@ -605,10 +605,14 @@ void soundFigures(Results &r, const QString &folder) {
     const ReferencePlayer pwPlay = {u"pw_play"_qs, u"pw-play"_qs, {po}};
     const ReferencePlayer pwPaplay = {u"pw_paplay"_qs, paplay.program, paplay.args};
     const ReferencePlayer pwPactl = {u"pw_pactl_play_sample"_qs, pactl.program, pactl.args};
-    for (const auto &[latency, suffix] :
-         {std::pair{u"2"_qs, QString()}, std::pair{u"21.334"_qs, u"_q1024"_qs}})
-        soundFiguresOn(r, folder, {u"--pipewire"_qs, u"--xruns"_qs, u"--latency-ms"_qs, latency},
-                       {pwPlay, pwPaplay, pwPactl}, u"pw_"_qs, suffix);
+    // A recorder asking for 2 ms through the PulseAudio service gets 256 frames (its least
+    // period), so the graph runs at the game's 128; here it is recorded natively at that period,
+    // each cycle stamped with its time, and at 1024 frames, where blocks that come 21 ms at a
+    // time through the service could not be stamped closer.
+    soundFiguresOn(r, folder, {u"--pipewire"_qs, u"--xruns"_qs, u"--latency-ms"_qs, u"5.334"_qs},
+                   {pwPlay, pwPaplay, pwPactl}, u"pw_"_qs, {});
+    soundFiguresOn(r, folder, {u"--pipewire"_qs, u"--xruns"_qs, u"--latency-ms"_qs, u"21.334"_qs},
+                   {pwPlay, pwPaplay, pwPactl}, u"pw_"_qs, u"_q1024"_qs);
 }
 
 // X servers of their own for the players, so that several games can wait for their gunmen side

@@ -1,11 +1,11 @@
 // The sounds on ALSA's default device, where no sound server runs. libasound is loaded only
 // then.
+#include "gui/runtimelibrary.h"
 #include "gui/soundoutput.h"
 
 #include <alsa/asoundlib.h>
 
 #include <condition_variable>
-#include <dlfcn.h>
 #include <mutex>
 #include <thread>
 
@@ -27,28 +27,7 @@ constexpr int BlockMs = 10;
     F(snd_strerror)                                                                                \
     F(snd_lib_error_set_local)
 
-struct AlsaLibrary {
-#define F(name) decltype(&::name) name = nullptr;
-    GARUTORAN_ALSA_FUNCTIONS(F)
-#undef F
-};
-
-const AlsaLibrary *alsaLibrary() {
-    static const AlsaLibrary *library = []() -> const AlsaLibrary * {
-        void *handle = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            return nullptr;
-        static AlsaLibrary functions;
-        bool found = true;
-#define F(name)                                                                                    \
-    functions.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                    \
-    found = found && functions.name;
-        GARUTORAN_ALSA_FUNCTIONS(F)
-#undef F
-        return found ? &functions : nullptr;
-    }();
-    return library;
-}
+GARUTORAN_RUNTIME_LIBRARY(AlsaLibrary, "libasound.so.2", GARUTORAN_ALSA_FUNCTIONS)
 
 class AlsaOutput : public SoundOutput {
 public:
@@ -157,7 +136,7 @@ void AlsaOutput::write() {
 } // namespace
 
 std::unique_ptr<SoundOutput> openAlsaOutput(StreamFormat format, QString *reason) {
-    const AlsaLibrary *alsa = alsaLibrary();
+    const AlsaLibrary *alsa = loadAlsaLibrary();
     if (!alsa) {
         *reason = QStringLiteral("no libasound");
         return nullptr;

@@ -3,6 +3,7 @@
 #include "gui/soundoutput.h"
 
 #include <pipewire/pipewire.h>
+#include <spa/node/io.h>
 #include <spa/param/audio/format-utils.h>
 
 #include <atomic>
@@ -13,13 +14,17 @@ namespace {
 
 // The period the stream asks of the graph while it plays: 2.7 ms, so that a sound starts in
 // the next cycle or the one after.
-constexpr const char *PeriodOfTheGraph = "128/48000";
+constexpr const char *PeriodOfTheGraph = "256/48000";
+// The graph's own rate: the stream plays at it, converted by the voice, so that the server
+// resamples nothing (its resampler at a period this short lost samples of every sound).
+constexpr int RateOfTheGraph = 48000;
 // How long a new connection may take to reach the sink, in ms.
 constexpr int64_t ConnectTimeoutMs = 2000;
 
 class PipeWireOutput : public SoundOutput {
 public:
-    explicit PipeWireOutput(StreamFormat format) : format_(format), voice_(format) {}
+    explicit PipeWireOutput(StreamFormat format)
+        : format_{RateOfTheGraph, format.channels}, voice_(format_) {}
     ~PipeWireOutput() override;
 
     bool open(QString *reason);
@@ -33,6 +38,7 @@ private:
     static void onStateChanged(void *data, pw_stream_state old, pw_stream_state state,
                                const char *error);
     static void onProcess(void *data);
+    static void onIoChanged(void *data, uint32_t id, void *area, uint32_t size);
     // Waits on the loop (locked) until the stream streams or fails, or the time is up.
     bool waitUntilStreaming();
 
@@ -53,6 +59,8 @@ private:
     std::shared_ptr<const DecodedSound> next_, retired_;
     bool hasNext_ = false;
     Voice voice_; // the real-time thread's alone
+    // The graph's position, which tells how many frames this cycle takes.
+    spa_io_position *position_ = nullptr;
 };
 
 PipeWireOutput::~PipeWireOutput() {
@@ -88,6 +96,11 @@ void PipeWireOutput::onStateChanged(void *data, pw_stream_state, pw_stream_state
     pw_thread_loop_signal(self->loop_, false);
 }
 
+void PipeWireOutput::onIoChanged(void *data, uint32_t id, void *area, uint32_t) {
+    if (id == SPA_IO_Position)
+        static_cast<PipeWireOutput *>(data)->position_ = static_cast<spa_io_position *>(area);
+}
+
 void PipeWireOutput::onProcess(void *data) {
     auto *self = static_cast<PipeWireOutput *>(data);
     pw_buffer *buffer = pw_stream_dequeue_buffer(self->stream_);
@@ -96,8 +109,13 @@ void PipeWireOutput::onProcess(void *data) {
     spa_data &out = buffer->buffer->datas[0];
     if (out.data) {
         const uint32_t stride = uint32_t(self->format_.channels) * sizeof(int16_t);
+        // Exactly the cycle's frames: the stream plays at the graph's rate. Fewer would leave
+        // the rest of the cycle silent.
         uint32_t frames = out.maxsize / stride;
-        if (buffer->requested > 0 && buffer->requested < frames)
+        if (self->position_ && self->position_->clock.duration > 0 &&
+            self->position_->clock.duration < frames)
+            frames = uint32_t(self->position_->clock.duration);
+        else if (buffer->requested > 0 && buffer->requested < frames)
             frames = uint32_t(buffer->requested);
         if (self->handover_.try_lock()) {
             if (self->hasNext_) {
@@ -167,7 +185,7 @@ bool PipeWireOutput::open(QString *reason) {
                                                   .destroy = {},
                                                   .state_changed = onStateChanged,
                                                   .control_info = {},
-                                                  .io_changed = {},
+                                                  .io_changed = onIoChanged,
                                                   .param_changed = {},
                                                   .add_buffer = {},
                                                   .remove_buffer = {},

@@ -1,10 +1,9 @@
 // The sounds on a PulseAudio server. libpulse and the codecs it brings are loaded only here,
 // on a desktop that needs them, so that neither start-up nor a PipeWire desktop pays for them.
+#include "gui/runtimelibrary.h"
 #include "gui/soundoutput.h"
 
 #include <pulse/pulseaudio.h>
-
-#include <dlfcn.h>
 
 namespace {
 
@@ -46,28 +45,7 @@ constexpr pa_usec_t TargetLengthUs = 10000;
     F(pa_strerror)
 
 // The functions of libpulse the output calls, looked up once.
-struct PulseLibrary {
-#define F(name) decltype(&::name) name = nullptr;
-    GARUTORAN_PULSE_FUNCTIONS(F)
-#undef F
-};
-
-const PulseLibrary *pulseLibrary() {
-    static const PulseLibrary *library = []() -> const PulseLibrary * {
-        void *handle = dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            return nullptr;
-        static PulseLibrary functions;
-        bool found = true;
-#define F(name)                                                                                    \
-    functions.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                    \
-    found = found && functions.name;
-        GARUTORAN_PULSE_FUNCTIONS(F)
-#undef F
-        return found ? &functions : nullptr;
-    }();
-    return library;
-}
+GARUTORAN_RUNTIME_LIBRARY(PulseLibrary, "libpulse.so.0", GARUTORAN_PULSE_FUNCTIONS)
 
 class PulseOutput : public SoundOutput {
 public:
@@ -233,7 +211,7 @@ void PulseOutput::rest() {
 } // namespace
 
 std::unique_ptr<SoundOutput> openPulseOutput(StreamFormat format, QString *reason) {
-    const PulseLibrary *pa = pulseLibrary();
+    const PulseLibrary *pa = loadPulseLibrary();
     if (!pa) {
         *reason = QStringLiteral("no libpulse");
         return nullptr;
