@@ -549,17 +549,6 @@ void soundFiguresOn(Results &r, const QString &folder, const QStringList &record
     const Values popups = values("sounds.popup"), releases = values("sounds.release");
     const Values popupDelay = eventToSound(popups, gameSounds);
     const Values releaseDelay = eventToSound(releases, gameSounds);
-    if (std::getenv("DEBUGSOUND")) {
-        for (double d : popupDelay)
-            std::fprintf(stderr, "%.1f ", d);
-        std::fprintf(stderr, "| ");
-        for (double d : releaseDelay)
-            std::fprintf(stderr, "%.1f ", d);
-        std::fprintf(stderr, "\nheard: ");
-        for (const Heard &h : gameSounds)
-            std::fprintf(stderr, "%.0f ", h.heardMs);
-        std::fprintf(stderr, "\n");
-    }
     r[key("popup_to_sound_ms")] = median(popupDelay);
     r[key("release_to_sound_ms")] = median(releaseDelay);
     r[key("sound_worst_ms")] = std::max(maximum(popupDelay), maximum(releaseDelay));

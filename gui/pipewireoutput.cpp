@@ -12,8 +12,9 @@
 
 namespace {
 
-// The period the stream asks of the graph while it plays: 2.7 ms, so that a sound starts in
-// the next cycle or the one after.
+// The period the stream asks of the graph while it plays: 5.3 ms, so that a sound starts in
+// the next cycle or the one after. At 128 frames the sink lost whole cycles of the sounds now
+// and then, though the graph reported none missed.
 constexpr const char *PeriodOfTheGraph = "256/48000";
 // The graph's own rate: the stream plays at it, converted by the voice, so that the server
 // resamples nothing (its resampler at a period this short lost samples of every sound).
