@@ -168,32 +168,25 @@ bool PipeWireOutput::open(QString *reason) {
         *reason = QStringLiteral("no PipeWire server");
         return false;
     }
-    static const pw_core_events coreEvents = {.version = PW_VERSION_CORE_EVENTS,
-                                              .info = {},
-                                              .done = {},
-                                              .ping = {},
-                                              .error = onCoreError,
-                                              .remove_id = {},
-                                              .bound_id = {},
-                                              .add_mem = {},
-                                              .remove_mem = {}};
+    static const pw_core_events coreEvents = [] {
+        pw_core_events events = {};
+        events.version = PW_VERSION_CORE_EVENTS;
+        events.error = onCoreError;
+        return events;
+    }();
     pw_core_add_listener(core_, &coreListener_, &coreEvents, this);
     stream_ = pw_stream_new(core_, "ガルトラン",
                             pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY,
                                               "Playback", PW_KEY_MEDIA_ROLE, "Game",
                                               PW_KEY_NODE_LATENCY, PeriodOfTheGraph, nullptr));
-    static const pw_stream_events streamEvents = {.version = PW_VERSION_STREAM_EVENTS,
-                                                  .destroy = {},
-                                                  .state_changed = onStateChanged,
-                                                  .control_info = {},
-                                                  .io_changed = onIoChanged,
-                                                  .param_changed = {},
-                                                  .add_buffer = {},
-                                                  .remove_buffer = {},
-                                                  .process = onProcess,
-                                                  .drained = {},
-                                                  .command = {},
-                                                  .trigger_done = {}};
+    static const pw_stream_events streamEvents = [] {
+        pw_stream_events events = {};
+        events.version = PW_VERSION_STREAM_EVENTS;
+        events.state_changed = onStateChanged;
+        events.io_changed = onIoChanged;
+        events.process = onProcess;
+        return events;
+    }();
     if (stream_)
         pw_stream_add_listener(stream_, &streamListener_, &streamEvents, this);
     uint8_t bytes[512];

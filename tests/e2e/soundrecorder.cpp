@@ -12,11 +12,11 @@
 // after the gap (30 ms) of quiet. The recording asks the server for blocks of MS (1 by
 // default), which a PipeWire server takes as the least period its graph may run at. With
 // --xruns it also prints "xrun AT_MS COUNT" each time a PipeWire server says that its graph
-// missed a cycle, stamped with the cycle's time: a sound heard short then may have been
-// dropped by the server rather than cut. "ready" says that recording has begun in earnest; it
-// ends at SIGTERM or SIGINT. With --pipewire the recording is made natively on PipeWire,
-// each cycle's samples stamped with the cycle's time, so that the stamps stay exact however
-// long the period the recording asks for; through PipeWire's PulseAudio service the blocks
+// missed a cycle or began one late, stamped with the last cycle on time: a sound heard short
+// then may have been dropped by the server rather than cut. "ready" says that recording has begun
+// in earnest; it ends at SIGTERM or SIGINT. With --pipewire the recording is made natively on
+// PipeWire, each cycle's samples stamped with the cycle's time, so that the stamps stay exact
+// however long the period the recording asks for; through PipeWire's PulseAudio service the blocks
 // come a period at a time, stamped when they came.
 #include <pipewire/extensions/profiler.h>
 #include <pipewire/impl-module.h>
@@ -210,12 +210,23 @@ private:
                                          SPA_POD_Long(&duration), SPA_POD_Long(&delay),
                                          SPA_POD_Double(&rateDiff), SPA_POD_Long(&next));
             }
-            if (xruns > self->xruns_) {
-                if (self->xruns_ >= 0)
-                    std::printf("xrun %.3f %d\n", double(nsec) / 1e6, xruns);
-                self->xruns_ = xruns;
+            if (xruns < 0 || duration <= 0 || rate.denom == 0)
+                continue;
+            // A cycle that began later than the one before it ended: the graph missed the time
+            // between, though 0.3's count of missed cycles does not tell a stalled server. A
+            // graph that had nothing to play and paused is not late.
+            const double gap = double(nsec - self->lastNsec_);
+            const bool late =
+                self->lastNsec_ > 0 && gap < 1e9 &&
+                gap > 1.5e9 * double(self->lastDuration_) * rate.num / double(rate.denom);
+            if (self->xruns_ >= 0 && (xruns > self->xruns_ || late)) {
+                self->missed_ += std::max(1, xruns - self->xruns_);
+                std::printf("xrun %.3f %d\n", double(self->lastNsec_) / 1e6, self->missed_);
                 std::fflush(stdout);
             }
+            self->xruns_ = xruns;
+            self->lastNsec_ = nsec;
+            self->lastDuration_ = duration;
         }
     }
 
@@ -226,6 +237,8 @@ private:
     pw_proxy *profiler_ = nullptr;
     spa_hook registryListener_ = {}, profilerListener_ = {};
     int32_t xruns_ = -1; // what the graph had missed before we watched is none of ours
+    int missed_ = 0;
+    int64_t lastNsec_ = 0, lastDuration_ = 0;
 };
 
 // Records a PipeWire sink natively: each cycle's samples are stamped with the time the graph
@@ -245,18 +258,12 @@ public:
         pw_thread_loop_start(loop_);
         core_ = pw_context_connect(context_, nullptr, 0);
         const std::string latency = std::to_string(int(latencyMs * Rate / 1000)) + "/48000";
-        static const pw_stream_events events = {.version = PW_VERSION_STREAM_EVENTS,
-                                                .destroy = {},
-                                                .state_changed = {},
-                                                .control_info = {},
-                                                .io_changed = {},
-                                                .param_changed = {},
-                                                .add_buffer = {},
-                                                .remove_buffer = {},
-                                                .process = onProcess,
-                                                .drained = {},
-                                                .command = {},
-                                                .trigger_done = {}};
+        static const pw_stream_events events = [] {
+            pw_stream_events table = {};
+            table.version = PW_VERSION_STREAM_EVENTS;
+            table.process = onProcess;
+            return table;
+        }();
         if (!core_) {
             pw_thread_loop_unlock(loop_);
             std::fprintf(stderr, "soundrecorder: no PipeWire server\n");
