@@ -147,11 +147,13 @@ bool PipeWireOutput::open(QString *reason) {
     std::call_once(initialised, [] { pw_init(nullptr, nullptr); });
     loop_ = pw_thread_loop_new("sound-pipewire", nullptr);
     // The client configuration that gives the stream's thread real-time priority where the
-    // system allows it, so that a busy machine does not make it miss a cycle.
-    if (loop_)
-        context_ =
-            pw_context_new(pw_thread_loop_get_loop(loop_),
-                           pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
+    // system allows it, so that a busy machine does not make it miss a cycle; it comes with
+    // the server's programs, and without it the default one.
+    for (const char *configuration : {"client-rt.conf", "client.conf"})
+        if (loop_ && !context_)
+            context_ =
+                pw_context_new(pw_thread_loop_get_loop(loop_),
+                               pw_properties_new(PW_KEY_CONFIG_NAME, configuration, nullptr), 0);
     if (!context_ || pw_thread_loop_start(loop_) < 0) {
         *reason = QStringLiteral("PipeWire could not be set up");
         return false;

@@ -5,6 +5,9 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // The stream's target length: the server takes the sound as soon as this is due.
