@@ -32,13 +32,13 @@ std::shared_ptr<const DecodedSound> decodeWave(const QByteArray &file) {
             sound->rate = rate;
             sound->channels = channels;
             sound->samples.resize(size_t(bytes / (2 * channels)) * size_t(channels));
+            if (sound->samples.empty())
+                return nullptr;
             std::memcpy(sound->samples.data(), file.constData() + body,
                         sound->samples.size() * sizeof(int16_t));
             if (QSysInfo::ByteOrder == QSysInfo::BigEndian)
                 for (int16_t &sample : sound->samples)
                     sample = qFromLittleEndian(sample);
-            if (sound->samples.empty())
-                return nullptr;
             return sound;
         }
         chunk = body + size + (size & 1);

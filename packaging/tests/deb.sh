@@ -16,11 +16,12 @@ deb=$(echo "$tmp"/garutoran_*.deb)
 
 failed=0
 depends=$(dpkg-deb -f "$deb" Depends | tr -d ' ' | tr ',' '\n' | sed 's/(.*//')
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libcanberra0 libcanberra-pulse qt6-qpa-plugins \
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libpipewire-0.3-0 qt6-qpa-plugins \
     fonts-ipafont-gothic; do
     grep -qx "$package" <<<"$depends" || { echo "FAIL: $package not in Depends" >&2; failed=1; }
 done
-# The sounds go through libcanberra: Qt Multimedia and its audio stack are not needed.
+# The sounds go to PipeWire, PulseAudio or ALSA directly: Qt Multimedia and its audio stack are
+# not needed.
 if grep -i multimedia <<<"$depends"; then
     echo "FAIL: Qt Multimedia in Depends" >&2
     failed=1
