@@ -5,9 +5,12 @@
 #include <cstring>
 
 std::shared_ptr<const DecodedSound> decodeWave(const QByteArray &file) {
+    // Little-endian fields, byte by byte; each is read only where it lies within the file.
     const auto at = [&file](qsizetype offset, int bytes) {
-        return bytes == 2 ? quint32(qFromLittleEndian<quint16>(file.constData() + offset))
-                          : qFromLittleEndian<quint32>(file.constData() + offset);
+        quint32 value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value = value << 8 | quint8(file[offset + i]);
+        return value;
     };
     if (file.size() < 12 || !file.startsWith("RIFF") || file.mid(8, 4) != "WAVE")
         return nullptr;
