@@ -19,13 +19,13 @@ deb=$(echo "$tmp"/garutoran_*.deb)
 failed=0
 fields() { dpkg-deb -f "$deb" "$1" | tr -d ' ' | tr ',' '\n' | sed 's/(.*//'; }
 depends=$(fields Depends)
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libcanberra0 qt6-qpa-plugins \
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libpipewire-0.3-0 qt6-qpa-plugins \
     fonts-ipafont-gothic; do
     grep -qx "$package" <<<"$depends" || { echo "FAIL: $package not in Depends" >&2; failed=1; }
 done
-# The game starts without sound: a sound server and libcanberra's module for it are only
-# recommended. Qt Multimedia and its audio stack are not needed.
-if grep -xE 'libcanberra-pulse|pulseaudio|pipewire|pipewire-pulse|wireplumber|libqt6multimedia6' \
+# The game starts without sound: a sound server and PipeWire's modules are only recommended.
+# Qt Multimedia, libcanberra and their audio stacks are not needed.
+if grep -xE 'libpipewire-0.3-modules|pulseaudio|pipewire|pipewire-pulse|wireplumber|libcanberra.*|libqt6multimedia6' \
     <<<"$depends"; then
     echo "FAIL: a sound server's package or Qt Multimedia in Depends" >&2
     failed=1
