@@ -30,8 +30,10 @@ if grep -xE 'libpipewire-0.3-modules|pulseaudio|pipewire|pipewire-pulse|wireplum
     echo "FAIL: a sound server's package or Qt Multimedia in Depends" >&2
     failed=1
 fi
-grep -qx qt6-wayland <<<"$(fields Recommends)" ||
-    { echo "FAIL: qt6-wayland not recommended" >&2; failed=1; }
+grep -qx qt6-translations-l10n <<<"$(fields Recommends)" ||
+    { echo "FAIL: Qt's translations not recommended" >&2; failed=1; }
+grep -qx qt6-wayland <<<"$(fields Suggests)" ||
+    { echo "FAIL: qt6-wayland not suggested" >&2; failed=1; }
 # Its own message boxes say what went wrong: no dialog tools.
 if dpkg-deb -f "$deb" Depends Recommends Suggests | grep -E 'zenity|kdialog|x11-utils'; then
     echo "FAIL: a dialog tool among the dependencies" >&2
