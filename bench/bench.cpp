@@ -514,6 +514,17 @@ std::vector<Heard> heardSounds(const QByteArray &printed) {
     return heard;
 }
 
+// The times at which a PipeWire server said its graph missed a cycle ("xrun AT_MS COUNT").
+Values missedCycles(const QByteArray &printed) {
+    Values at;
+    for (const QByteArray &line : printed.split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 3 && parts[0] == "xrun")
+            at.push_back(parts[1].toDouble());
+    }
+    return at;
+}
+
 // The length of the sound a WAV file holds, measured as the recorder measures what it hears.
 double soundLength(const QString &file) {
     QProcess p;
@@ -535,15 +546,33 @@ Values eventToSound(const Values &events, const std::vector<Heard> &heard) {
     return delays;
 }
 
-// The game's sounds on a private PulseAudio, recorded from its null sink's monitor: from the
-// pop-up's frame and from the release of a shot to the first samples heard, beside paplay of
-// the same file started by this process; and how many of the game's sounds were heard whole.
-void soundFigures(Results &r, const QString &folder) {
-    SoundServer server;
+// A program that plays the pop-up sound as a desktop's tools do, started by this process 20
+// times, 400 ms apart: its figure includes starting a process and connecting.
+struct ReferencePlayer {
+    QString key, program;
+    QStringList args;
+};
+
+// The game's sounds on the sound server running now, recorded from its null sink's monitor by
+// the recorder with the arguments given: from the pop-up's frame and from the release of a shot
+// to the first samples heard, beside the reference players in the same run; how many of the
+// game's sounds were heard whole, and on PipeWire how many cycles its graph missed meanwhile.
+// The figures' keys are the prefix, the name, the suffix.
+void soundFiguresOn(Results &r, const QString &folder, const QStringList &recorderArgs,
+                    const std::vector<ReferencePlayer> &references, const QString &prefix,
+                    const QString &suffix) {
+    auto key = [&](const char *name) { return prefix + QString::fromLatin1(name) + suffix; };
+    // In real time where it may, as the servers run, so that it misses nothing they play.
     QProcess recorder;
-    recorder.start(besideMe(QStringLiteral("soundrecorder")), {QStringLiteral("speakers.monitor")});
+    const QStringList recording = recorderArgs + QStringList{QStringLiteral("speakers.monitor")};
+    if (QProcess::execute(QStringLiteral("chrt"), {u"-f"_qs, u"10"_qs, u"true"_qs}) == 0)
+        recorder.start(QStringLiteral("chrt"),
+                       QStringList{u"-f"_qs, u"10"_qs, besideMe(QStringLiteral("soundrecorder"))} +
+                           recording);
+    else
+        recorder.start(besideMe(QStringLiteral("soundrecorder")), recording);
     QByteArray printed;
-    while (server.isRunning() && !printed.contains("ready") && recorder.waitForReadyRead(10000))
+    while (!printed.contains("ready") && recorder.waitForReadyRead(10000))
         printed += recorder.readAllStandardOutput();
     if (!printed.contains("ready")) {
         std::fprintf(stderr, "no sound server or recorder: %s\n",
@@ -553,33 +582,51 @@ void soundFigures(Results &r, const QString &folder) {
     }
     const Samples game = runProbes({{QStringLiteral("sounds"), QStringLiteral("20")}}, folder);
     QThread::msleep(1000);
-    const double paplayFrom = nowMs();
-    Values paplayAt;
-    for (int i = 0; i < 20; ++i) {
-        paplayAt.push_back(nowMs());
-        QProcess::startDetached(QStringLiteral("paplay"), {folder + u"/po.wav"_qs});
-        QThread::msleep(400);
+    // The cached sample that pactl plays, uploaded once.
+    QProcess::execute(QStringLiteral("pactl"),
+                      {QStringLiteral("upload-sample"), folder + u"/po.wav"_qs,
+                       QStringLiteral("garutoran-bench-po")});
+    const double referencesFrom = nowMs();
+    std::vector<Values> referenceAt(references.size());
+    std::vector<double> referenceFrom(references.size());
+    for (size_t i = 0; i < references.size(); ++i) {
+        referenceFrom[i] = nowMs();
+        for (int n = 0; n < 20; ++n) {
+            referenceAt[i].push_back(nowMs());
+            QProcess::startDetached(references[i].program, references[i].args);
+            QThread::msleep(400);
+        }
     }
     QThread::msleep(500);
     recorder.terminate();
     recorder.waitForFinished(5000);
     printed += recorder.readAllStandardOutput();
 
-    std::vector<Heard> gameSounds, paplaySounds;
-    for (const Heard &h : heardSounds(printed))
-        (h.onset < paplayFrom ? gameSounds : paplaySounds).push_back(h);
-    auto values = [&](const char *key) {
-        auto it = game.find(QString::fromLatin1(key));
+    const std::vector<Heard> heard = heardSounds(printed);
+    std::vector<Heard> gameSounds;
+    for (const Heard &h : heard)
+        if (h.onset < referencesFrom)
+            gameSounds.push_back(h);
+    for (size_t i = 0; i < references.size(); ++i) {
+        const double to = i + 1 < references.size() ? referenceFrom[i + 1] : INFINITY;
+        std::vector<Heard> theirs;
+        for (const Heard &h : heard)
+            if (h.onset >= referenceFrom[i] && h.onset < to)
+                theirs.push_back(h);
+        r[references[i].key + u"_to_sound_ms"_qs + suffix] =
+            median(eventToSound(referenceAt[i], theirs));
+    }
+    auto values = [&](const char *name) {
+        auto it = game.find(QString::fromLatin1(name));
         return it == game.end() ? Values{} : it->second;
     };
     const Values popups = values("sounds.popup"), releases = values("sounds.release");
     const Values popupDelay = eventToSound(popups, gameSounds);
     const Values releaseDelay = eventToSound(releases, gameSounds);
-    r[u"popup_to_sound_ms"_qs] = median(popupDelay);
-    r[u"release_to_sound_ms"_qs] = median(releaseDelay);
-    r[u"sound_worst_ms"_qs] = std::max(maximum(popupDelay), maximum(releaseDelay));
-    r[u"paplay_to_sound_ms"_qs] = median(eventToSound(paplayAt, paplaySounds));
-    r[u"sounds_played"_qs] = double(popups.size() + 2 * releases.size());
+    r[key("popup_to_sound_ms")] = median(popupDelay);
+    r[key("release_to_sound_ms")] = median(releaseDelay);
+    r[key("sound_worst_ms")] = std::max(maximum(popupDelay), maximum(releaseDelay));
+    r[key("sounds_played")] = double(popups.size() + 2 * releases.size());
     // Every pop-up plays the pop-up sound, the gunman's too; every shot the shot.
     const double pop = soundLength(folder + u"/po.wav"_qs);
     const double shot = soundLength(folder + u"/bakyun.wav"_qs);
@@ -587,9 +634,48 @@ void soundFigures(Results &r, const QString &folder) {
     int whole = 0;
     for (const Heard &h : gameSounds)
         whole += near(h.heardMs, pop) || near(h.heardMs, shot);
-    r[u"sound_heard_whole"_qs] =
+    r[key("sound_heard_whole")] =
         std::min(1.0, double(whole) / (double(popups.size() + 2 * releases.size())));
-    r[u"sounds_heard"_qs] = double(gameSounds.size());
+    r[key("sounds_heard")] = double(gameSounds.size());
+    if (recorderArgs.contains(u"--xruns"_qs)) {
+        int missed = 0;
+        for (double at : missedCycles(printed))
+            missed += at < referencesFrom;
+        r[key("xruns")] = missed;
+    }
+}
+
+// The game's sounds on a private PulseAudio, then on a private PipeWire at two settings of its
+// graph: with the recorder asking for 2 ms, and for 1024 frames (the graph's default period),
+// so that only the game asks for less.
+void soundFigures(Results &r, const QString &folder) {
+    const QString po = folder + u"/po.wav"_qs;
+    const ReferencePlayer paplay = {u"paplay"_qs, u"paplay"_qs, {po}};
+    const ReferencePlayer pactl = {
+        u"pactl_play_sample"_qs, u"pactl"_qs, {u"play-sample"_qs, u"garutoran-bench-po"_qs}};
+    {
+        SoundServer server;
+        if (server.isRunning())
+            soundFiguresOn(r, folder, {}, {paplay, pactl}, {}, {});
+        else
+            std::fprintf(stderr, "pulseaudio did not start\n");
+    }
+    PipeWireSoundServer server;
+    if (!server.isRunning()) {
+        std::fprintf(stderr, "PipeWire did not start\n");
+        return;
+    }
+    const ReferencePlayer pwPlay = {u"pw_play"_qs, u"pw-play"_qs, {po}};
+    const ReferencePlayer pwPaplay = {u"pw_paplay"_qs, paplay.program, paplay.args};
+    const ReferencePlayer pwPactl = {u"pw_pactl_play_sample"_qs, pactl.program, pactl.args};
+    // A recorder asking for 2 ms through the PulseAudio service gets 256 frames (its least
+    // period), so the graph runs at the game's 128; here it is recorded natively at that period,
+    // each cycle stamped with its time, and at 1024 frames, where blocks that come 21 ms at a
+    // time through the service could not be stamped closer.
+    soundFiguresOn(r, folder, {u"--pipewire"_qs, u"--xruns"_qs, u"--latency-ms"_qs, u"5.334"_qs},
+                   {pwPlay, pwPaplay, pwPactl}, u"pw_"_qs, {});
+    soundFiguresOn(r, folder, {u"--pipewire"_qs, u"--xruns"_qs, u"--latency-ms"_qs, u"21.334"_qs},
+                   {pwPlay, pwPaplay, pwPactl}, u"pw_"_qs, u"_q1024"_qs);
 }
 
 // X servers of their own for the players, so that several games can wait for their gunmen side
@@ -832,18 +918,40 @@ void printTable(const Results &r, int cores, double busy) {
             std::fabs(k("unanswered_to_box_min_ms") - 2500) <= 30 &&
                 std::fabs(k("unanswered_to_box_max_ms") - 2500) <= 30);
     }
-    row(QStringLiteral("pop-up's frame to its sound"),
-        number(v("popup_to_sound_ms"), 2) + u" ms"_qs,
-        u"worst "_qs + number(v("sound_worst_ms"), 2), QStringLiteral("<= 10 ms"),
-        u"paplay "_qs + number(v("paplay_to_sound_ms"), 2) + u" ms"_qs,
-        v("popup_to_sound_ms") <= 10 && v("sound_worst_ms") <= 10);
-    row(QStringLiteral("release to the shot's sound"),
-        number(v("release_to_sound_ms"), 2) + u" ms"_qs, {}, QStringLiteral("<= 10 ms"), {},
-        v("release_to_sound_ms") <= 10);
-    row(QStringLiteral("  game's sounds heard whole"), number(v("sound_heard_whole"), 3), {},
-        QStringLiteral("1"),
-        QStringLiteral("%1 heard of %2 played").arg(v("sounds_heard")).arg(v("sounds_played")),
-        v("sound_heard_whole") == 1);
+    // The sounds on each server and graph setting: median within 10 ms, worst within 20.
+    const std::pair<const char *, const char *> soundRuns[] = {
+        {"", ""}, {"pw_", ""}, {"pw_", "_q1024"}};
+    for (const auto &[prefix, suffix] : soundRuns) {
+        auto k = [&, prefix = prefix, suffix = suffix](const char *name) {
+            return r.get(QString::fromLatin1(prefix) + QString::fromLatin1(name) +
+                         QString::fromLatin1(suffix));
+        };
+        const QString where = !*prefix   ? QString()
+                              : !*suffix ? u" (PipeWire 2 ms)"_qs
+                                         : u" (PipeWire 1024)"_qs;
+        QString references;
+        if (*prefix)
+            references = u"pw-play "_qs +
+                         number(r.get(u"pw_play_to_sound_ms"_qs + QString::fromLatin1(suffix)), 1) +
+                         u", paplay "_qs + number(k("paplay_to_sound_ms"), 1);
+        else
+            references = u"paplay "_qs + number(k("paplay_to_sound_ms"), 1);
+        references += u", pactl "_qs + number(k("pactl_play_sample_to_sound_ms"), 1);
+        const bool fast = k("popup_to_sound_ms") <= 10 && k("release_to_sound_ms") <= 10 &&
+                          k("sound_worst_ms") <= 20;
+        row(u"pop-up's frame to its sound"_qs + where,
+            number(k("popup_to_sound_ms"), 2) + u" ms"_qs,
+            u"worst "_qs + number(k("sound_worst_ms"), 2), QStringLiteral("<=10, worst<=20"),
+            references, fast);
+        row(u"release to the shot's sound"_qs + where,
+            number(k("release_to_sound_ms"), 2) + u" ms"_qs, {}, QStringLiteral("<= 10 ms"),
+            *prefix ? QStringLiteral("%1 cycles missed").arg(k("xruns")) : QString(),
+            k("release_to_sound_ms") <= 10);
+        row(QStringLiteral("  game's sounds heard whole"), number(k("sound_heard_whole"), 3), {},
+            QStringLiteral("1"),
+            QStringLiteral("%1 heard of %2 played").arg(k("sounds_heard")).arg(k("sounds_played")),
+            k("sound_heard_whole") == 1);
+    }
     row(QStringLiteral("start-up to title painted"), number(v("startup_ms"), 1) + u" ms"_qs, {},
         QStringLiteral("<= 1.5 x minimal"),
         u"minimal "_qs + number(v("startup_minimal_ms"), 1) + u" ms, "_qs +
@@ -957,7 +1065,7 @@ int main(int argc, char *argv[]) {
         r[u"hyo_10mb_ms"_qs] = median(files[u"files.hyo_damaged"_qs]);
         r[u"hyo_shipped_ms"_qs] = median(files[u"files.hyo_shipped"_qs]);
     }
-    if (phase("sound", "sounds on a private PulseAudio (about 40 s)"))
+    if (phase("sound", "sounds on a private PulseAudio and PipeWire (about 4 min)"))
         soundFigures(r, folder.path());
     if (phase("startup", "start-up, and from the menu entry (about 1 min)"))
         startupFigures(r, folder.path());

@@ -69,7 +69,7 @@ bool showForm(MainWindow &form) {
 // The reaction count as the game runs it: the gunman shows and nobody shoots, so the handler
 // disables and re-enables the reaction timer fifty times. A stamp is connected beside the game's
 // handler.
-int reactionTicks(SoundOutput &sounds, int games) {
+int reactionTicks(Sounds &sounds, int games) {
     HighScoreTable table;
     FixedRandom random(0.0f); // the gunman at the first pop-up
     MainWindow form(table, random, sounds);
@@ -147,7 +147,7 @@ int coarseTicks(int games) {
 
 // Pop-ups from Start as the game runs them, the gunman at the tenth: ten intervals of the pop-up
 // timer.
-int popups(SoundOutput &sounds, int count) {
+int popups(Sounds &sounds, int count) {
     HighScoreTable table;
     FixedRandom random(0.95f); // the gunman at the tenth pop-up
     MainWindow form(table, random, sounds);
@@ -204,7 +204,7 @@ private:
 
 // From the release of a left click delivered on the gunman to the score label painted with the
 // score. Each shot comes after a few real reaction ticks.
-int shots(SoundOutput &sounds, int count) {
+int shots(Sounds &sounds, int count) {
     HighScoreTable table;
     FixedRandom random(0.0f); // the gunman at the first pop-up
     MainWindow form(table, random, sounds);
@@ -257,7 +257,7 @@ protected:
 // The game's sounds on the sound server the benchmark started: pop-ups, each stamped at the
 // civilian's first paint, then shots on the gunman, each stamped at the release. The pop-ups
 // are run at once, a little apart, rather than after 3.2 s each.
-int gameSounds(SoundOutput &sounds, int count) {
+int gameSounds(Sounds &sounds, int count) {
     HighScoreTable table;
     FixedRandom random(0.95f); // the gunman at the tenth pop-up
     MainWindow form(table, random, sounds);
@@ -315,7 +315,7 @@ int gameSounds(SoundOutput &sounds, int count) {
 }
 
 // A game that runs with civilians popping up and the gunman far off, until killed.
-int runningGame(SoundOutput &sounds) {
+int runningGame(Sounds &sounds) {
     HighScoreTable table;
     FixedRandom random(0.95f);
     MainWindow form(table, random, sounds);

@@ -8,7 +8,7 @@
 #include "gui/nameentrywindow.h"
 #include "gui/scoreboard.h"
 #include "gui/sound.h"
-#include "gui/soundoutput.h"
+#include "gui/sounds.h"
 #include "gui/twips.h"
 #include "logic/highscoretable.h"
 
@@ -43,8 +43,7 @@ template <class Widget> Widget *named(Widget *widget, const char *name) {
 }
 } // namespace
 
-MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, SoundOutput &sounds,
-                       QWidget *parent)
+MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, Sounds &sounds, QWidget *parent)
     : QMainWindow(parent), table_(table), sounds_(sounds) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("ガルトラン"));

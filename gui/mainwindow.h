@@ -13,7 +13,7 @@ class QLabel;
 class RandomSource;
 class Range;
 class ShotMark;
-class SoundOutput;
+class Sounds;
 
 // The main window: the shooting range, the score and the high-score board. It shows what its
 // game says and hands the game the player's clicks and movements; a score that enters the table
@@ -21,7 +21,7 @@ class SoundOutput;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(HighScoreTable &table, RandomSource &random, SoundOutput &sounds,
+    MainWindow(HighScoreTable &table, RandomSource &random, Sounds &sounds,
                QWidget *parent = nullptr);
 
     // The game on the range, for tests and the benchmark to run its timers' handlers at their
@@ -40,7 +40,7 @@ private:
     void showHelp();
 
     HighScoreTable &table_;
-    SoundOutput &sounds_;
+    Sounds &sounds_;
     QLabel *scoreLabel_;
     Range *range_;
     Picture *gunman_;

@@ -1,125 +1,131 @@
 #include "gui/sound.h"
 
+#include "gui/soundoutput.h"
 #include "logic/files.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <QtEndian>
-#include <canberra.h>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <memory>
 
 namespace {
-// Every play uses this one id, so that cancelling it stops whatever still sounds.
-constexpr uint32_t PlayId = 1;
-// Far beyond the game's sounds, and the PulseAudio sample cache takes no more anyway.
+// Far beyond the game's sounds.
 constexpr qint64 MaxSoundBytes = 16 << 20;
-const char *const Role = "game";
+// How long the stream stays ready after a sound has ended: longer than the 3.2 s from one
+// pop-up to the next, so that it stays ready through a game, and short enough that the sink
+// rests soon after one.
+constexpr int ReadyAfterSoundMs = 4000;
+
+// Whether the player named a PulseAudio server of its own choosing and no PipeWire one: then
+// the sounds go there, even where a PipeWire server also runs.
+bool pulseServerChosen() {
+    return std::getenv("PULSE_SERVER") && !std::getenv("PIPEWIRE_REMOTE");
+}
 } // namespace
 
-// Owns the libcanberra context; lives on the player's thread.
+// Decodes the sounds and owns the output; lives on the player's thread.
 class SoundWorker : public QObject {
 public:
-    ~SoundWorker() override {
-        if (context_)
-            ca_context_destroy(context_);
+    SoundWorker() : rest_(new QTimer(this)) {
+        rest_->setSingleShot(true);
+        connect(rest_, &QTimer::timeout, this, &SoundWorker::rest);
     }
 
     void preload(const QString &path) {
-        const QByteArray id = idFor(path);
-        if (!id.isEmpty() && open())
-            ca_context_cache(context_, CA_PROP_EVENT_ID, id.constData(), CA_PROP_MEDIA_FILENAME,
-                             QFile::encodeName(path).constData(), CA_PROP_MEDIA_ROLE, Role,
-                             nullptr);
+        if (const std::shared_ptr<const DecodedSound> sound = soundFor(path);
+            sound && output(*sound))
+            rest_->start(ReadyAfterSoundMs);
     }
 
     bool play(const QString &path) {
-        if (!open())
+        const std::shared_ptr<const DecodedSound> sound = soundFor(path);
+        if (!sound) {
+            // Nothing to play, but the new request still stops the sound playing.
+            if (output_)
+                output_->play(nullptr);
             return false;
-        ca_context_cancel(context_, PlayId);
-        const QByteArray id = idFor(path);
-        if (id.isEmpty())
-            return false;
-        int error = playCached(path, id);
-        if (error == CA_ERROR_DISCONNECTED || error == CA_ERROR_STATE) {
-            // The server went away and may be back (a restarted PipeWire): connect afresh once.
-            ca_context_destroy(context_);
-            context_ = nullptr;
-            error = open() ? playCached(path, id) : error;
         }
-        return error == CA_SUCCESS;
+        SoundOutput *out = output(*sound);
+        if (out && !out->play(sound)) {
+            // The server went away since the last sound and may be back: connect afresh.
+            output_.reset();
+            out = output(*sound);
+            if (out && !out->play(sound))
+                out = nullptr;
+        }
+        if (out)
+            rest_->start(int(sound->durationMs()) + ReadyAfterSoundMs);
+        return out != nullptr;
     }
 
 private:
-    // Connects on first use; with no server and no sound device says so once, then stays
-    // silent for the rest of the run.
-    bool open() {
-        if (context_)
-            return true;
-        if (silent_)
-            return false;
-        int error = ca_context_create(&context_);
-        if (error == CA_SUCCESS)
-            error = ca_context_change_props(context_, CA_PROP_APPLICATION_NAME, "ガルトラン",
-                                            CA_PROP_APPLICATION_ID, "io.github.garutoran.Garutoran",
-                                            CA_PROP_APPLICATION_ICON_NAME,
-                                            "io.github.garutoran.Garutoran", nullptr);
-        if (error == CA_SUCCESS)
-            error = ca_context_open(context_);
-        if (error != CA_SUCCESS) {
-            if (context_)
-                ca_context_destroy(context_);
-            context_ = nullptr;
-            silent_ = true;
+    // The output, made on first use in the format of the sound given: natively on PipeWire,
+    // else PulseAudio, else ALSA. With none, says so once and tries again at the next sound.
+    SoundOutput *output(const DecodedSound &sound) {
+        if (output_ && output_->isAlive())
+            return output_.get();
+        output_.reset();
+        const StreamFormat format = {sound.rate, sound.channels};
+        QString reason;
+        if (!pulseServerChosen())
+            output_ = openPipeWireOutput(format, &reason);
+        if (!output_)
+            output_ = openPulseOutput(format, &reason);
+        if (!output_)
+            output_ = openAlsaOutput(format, &reason);
+        if (!output_ && !told_) {
+            told_ = true;
             std::fprintf(stderr,
-                         "garutoran: no sound server or sound device (%s): playing "
-                         "without sound\n",
-                         ca_strerror(error));
+                         "garutoran: no sound server or sound device (%s): playing without "
+                         "sound\n",
+                         qPrintable(reason));
         }
-        return context_ != nullptr;
+        return output_.get();
     }
 
-    int playCached(const QString &path, const QByteArray &id) {
-        // Played from the server's cache; a sound not cached yet is uploaded first.
-        return ca_context_play(context_, PlayId, CA_PROP_EVENT_ID, id.constData(),
-                               CA_PROP_MEDIA_FILENAME, QFile::encodeName(path).constData(),
-                               CA_PROP_MEDIA_ROLE, Role, CA_PROP_CANBERRA_CACHE_CONTROL,
-                               "permanent", nullptr);
+    // A device opened directly is closed, so that a server started since gets the next sound.
+    void rest() {
+        if (output_ && output_->isServer())
+            output_->rest();
+        else
+            output_.reset();
     }
 
-    // The name a file's sound has in the server's cache, taken from its content: the cache
-    // outlives the game, and must not play an old sound for a file that changed or broke.
-    // Empty for a file that cannot be read, or is or claims to be too large for a sound of the
-    // game.
-    QByteArray idFor(const QString &path) {
+    // The file's sound, decoded when the file is new or has changed since; nullptr for a file
+    // that cannot be read, holds no 16-bit PCM sound, or is or claims to be too large for a
+    // sound of the game.
+    std::shared_ptr<const DecodedSound> soundFor(const QString &path) {
         const QFileInfo info(path);
         if (!info.isFile() || info.size() > MaxSoundBytes)
-            return {};
+            return nullptr;
         Known &known = known_[path];
         const QDateTime modified = info.lastModified();
-        if (!known.id.isEmpty() && known.size == info.size() && known.modified == modified)
-            return known.id;
+        if (known.sound && known.size == info.size() && known.modified == modified)
+            return known.sound;
         // Opened without waiting, so that a pipe of that name never holds the player up.
         QByteArray bytes;
+        known = {};
         if (!readFilePrefix(path, MaxSoundBytes + 1, &bytes).isDone() ||
             bytes.size() > MaxSoundBytes || claimedSoundBytes(bytes) > MaxSoundBytes)
-            return {};
-        known = {info.size(), modified,
-                 "garutoran-" +
-                     QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(16)};
-        return known.id;
+            return nullptr;
+        known = {info.size(), modified, decodeWave(bytes)};
+        return known.sound;
     }
 
     struct Known {
         qint64 size = 0;
         QDateTime modified;
-        QByteArray id;
+        std::shared_ptr<const DecodedSound> sound;
     };
 
-    ca_context *context_ = nullptr;
-    bool silent_ = false;
+    QTimer *rest_;
+    std::unique_ptr<SoundOutput> output_;
+    bool told_ = false;
     std::map<QString, Known> known_;
 };
 
@@ -130,9 +136,11 @@ SoundPlayer::SoundPlayer() : worker_(new SoundWorker) {
 }
 
 SoundPlayer::~SoundPlayer() {
+    // On its own thread, where its timer lives; the output closes with it.
+    QMetaObject::invokeMethod(
+        worker_, [this] { delete worker_; }, Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
-    delete worker_;
 }
 
 void SoundPlayer::preload(const QStringList &names) {

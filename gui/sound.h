@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/soundoutput.h"
+#include "gui/sounds.h"
 
 #include <QObject>
 #include <QString>
@@ -13,19 +13,20 @@ class SoundWorker;
 inline const QString ShotSound = QStringLiteral("bakyun.wav");
 inline const QString PopUpSound = QStringLiteral("po.wav");
 
-// The game's sounds, played through the desktop's sound server by libcanberra: PulseAudio, or
-// PipeWire's PulseAudio service, with ALSA where there is no server. Each file goes once into
-// the server's sample cache, so that a play is one short request and the server plays the
-// sound whole however often it comes. The requests run on a thread of the player's own, so the
-// game never waits for the server. main() makes the one player of the program and hands it to
-// the windows.
-class SoundPlayer : public QObject, public SoundOutput {
+// The game's sounds, played through the desktop's sound server: natively on PipeWire, by a
+// libpulse stream on PulseAudio, on ALSA's default device where there is no server. Each file
+// is decoded once; a stream is kept ready from a sound until a few seconds after the last, so
+// that a sound starts within a period of the server's, and then rests so that the sink may
+// suspend. The requests run on a thread of the player's own, so the game never waits for the
+// server; a server gone and back is connected afresh at the next sound. main() makes the one
+// player of the program and hands it to the windows.
+class SoundPlayer : public QObject, public Sounds {
     Q_OBJECT
 public:
     SoundPlayer();
     ~SoundPlayer() override;
 
-    // Puts the named files into the server's cache now, so that their first play is as quick
+    // Decodes the named files and readies the stream now, so that their first play is as quick
     // as any other. Returns at once.
     void preload(const QStringList &names);
 
@@ -46,5 +47,5 @@ private:
 
 // The most bytes the header of a WAV file claims, for the whole file or for any chunk of it; 0
 // for bytes that are no WAV. A file that claims more than a sound of the game takes is never
-// handed to the sound server, which would reserve what the header claims.
+// played.
 qint64 claimedSoundBytes(const QByteArray &file);

@@ -5,7 +5,7 @@
 #include "gui/fonts.h"
 #include "gui/mainwindow.h"
 #include "gui/sound.h"
-#include "gui/soundoutput.h"
+#include "gui/sounds.h"
 #include "gui/twips.h"
 #include "logic/steadytimer.h"
 
@@ -13,7 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, SoundOutput &sounds,
+TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, Sounds &sounds,
                          QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), table_(table), random_(random),
       sounds_(sounds) {

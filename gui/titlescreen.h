@@ -7,7 +7,7 @@
 class HighScoreTable;
 class Picture;
 class RandomSource;
-class SoundOutput;
+class Sounds;
 class SteadyTimer;
 
 // The title screen: OK fires a shot, and two ticks later the main window takes over, handed
@@ -15,7 +15,7 @@ class SteadyTimer;
 class TitleScreen : public QWidget {
     Q_OBJECT
 public:
-    TitleScreen(HighScoreTable &table, RandomSource &random, SoundOutput &sounds,
+    TitleScreen(HighScoreTable &table, RandomSource &random, Sounds &sounds,
                 QWidget *parent = nullptr);
 
     // Ticks of the hand-over timer since OK was first pressed.
@@ -28,7 +28,7 @@ private:
 
     HighScoreTable &table_;
     RandomSource &random_;
-    SoundOutput &sounds_;
+    Sounds &sounds_;
     SteadyTimer *handOverTimer_;
     Picture *portrait_; // as in the game
     Picture *negative_; // its colour negative

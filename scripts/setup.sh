@@ -6,7 +6,7 @@
 # Building the game and playing it, sound included: all that ./run.sh installs.
 play_packages=(cmake g++ make pkg-config qt6-base-dev fonts-ipafont-gothic
                qt6-translations-l10n
-               libcanberra-dev libcanberra-pulse libxcb1-dev)
+               libpipewire-0.3-dev libpulse-dev libasound2-dev libxcb1-dev)
 # The tests: clang and its fuzzer runtime, an X server with input, screenshots and the
 # accessibility bus for the end-to-end cases, a headless Wayland compositor with Qt's Wayland
 # platform, private sound servers (PulseAudio and PipeWire) with a recorder built on libpulse,

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "gui/messagebox.h"
-#include "gui/soundoutput.h"
+#include "gui/sounds.h"
 #include "scriptedrandom.h"
 
 #include <QList>
 #include <QStringList>
 
 // The sounds a window asked for, in order, instead of playing them.
-class RecordedSounds : public SoundOutput {
+class RecordedSounds : public Sounds {
 public:
     void play(const QString &name) override { played << name; }
     QStringList played;

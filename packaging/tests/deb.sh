@@ -19,19 +19,21 @@ deb=$(echo "$tmp"/garutoran_*.deb)
 failed=0
 fields() { dpkg-deb -f "$deb" "$1" | tr -d ' ' | tr ',' '\n' | sed 's/(.*//'; }
 depends=$(fields Depends)
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libcanberra0 qt6-qpa-plugins \
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libpipewire-0.3-0 qt6-qpa-plugins \
     fonts-ipafont-gothic; do
     grep -qx "$package" <<<"$depends" || { echo "FAIL: $package not in Depends" >&2; failed=1; }
 done
-# The game starts without sound: a sound server and libcanberra's module for it are only
-# recommended. Qt Multimedia and its audio stack are not needed.
-if grep -xE 'libcanberra-pulse|pulseaudio|pipewire|pipewire-pulse|wireplumber|libqt6multimedia6' \
+# The game starts without sound: a sound server and PipeWire's modules are only recommended.
+# Qt Multimedia, libcanberra and their audio stacks are not needed.
+if grep -xE 'libpipewire-0.3-modules|pulseaudio|pipewire|pipewire-pulse|wireplumber|libcanberra.*|libqt6multimedia6' \
     <<<"$depends"; then
     echo "FAIL: a sound server's package or Qt Multimedia in Depends" >&2
     failed=1
 fi
-grep -qx qt6-wayland <<<"$(fields Recommends)" ||
-    { echo "FAIL: qt6-wayland not recommended" >&2; failed=1; }
+grep -qx qt6-translations-l10n <<<"$(fields Recommends)" ||
+    { echo "FAIL: Qt's translations not recommended" >&2; failed=1; }
+grep -qx qt6-wayland <<<"$(fields Suggests)" ||
+    { echo "FAIL: qt6-wayland not suggested" >&2; failed=1; }
 # Its own message boxes say what went wrong: no dialog tools.
 if dpkg-deb -f "$deb" Depends Recommends Suggests | grep -E 'zenity|kdialog|x11-utils'; then
     echo "FAIL: a dialog tool among the dependencies" >&2

@@ -108,16 +108,20 @@ start_x() {
 }
 
 # A private sound server with one null sink as a desktop's, on sockets of its own: PulseAudio,
-# or PipeWire with WirePlumber and its PulseAudio service. The game plays there.
+# or PipeWire with WirePlumber and its PulseAudio service. The game plays there, on PipeWire
+# natively. Called again after stop_sound_server, the same server starts afresh on the same
+# sockets.
+sound_server_kind=pulseaudio
 start_sound_server() {
     local dir=$work/sound socket
-    mkdir -m 700 "$dir"
-    if [ "${1:-pulseaudio}" = pulseaudio ]; then
+    sound_server_kind=${1:-$sound_server_kind}
+    mkdir -p -m 700 "$dir"
+    if [ "$sound_server_kind" = pulseaudio ]; then
         socket=$dir/socket
         HOME=$dir XDG_RUNTIME_DIR=$dir pulseaudio -n --daemonize=no --exit-idle-time=-1 \
             --use-pid-file=no --log-level=error -L "module-null-sink sink_name=speakers" \
             -L "module-native-protocol-unix auth-anonymous=1 socket=$socket" \
-            >"$work/sound.log" 2>&1 &
+            >>"$work/sound.log" 2>&1 &
         sound_servers+=($!)
     else
         socket=$dir/pulse/native
@@ -131,13 +135,23 @@ start_sound_server() {
             sound_servers+=($!)
             [ "$server" != pipewire ] || wait_for_file "$dir/pipewire-0" "PipeWire to start"
         done
+        export PIPEWIRE_REMOTE=$dir/pipewire-0
     fi
     wait_for_file "$socket" "the sound server to start"
     export PULSE_SERVER=unix:$socket
-    if [ "${1:-pulseaudio}" != pulseaudio ]; then
+    if [ "$sound_server_kind" != pulseaudio ]; then
         pactl load-module module-null-sink sink_name=speakers >/dev/null
         pactl set-default-sink speakers
     fi
+}
+
+# Ends the sound server as a crash or a restart by the desktop would, and its recorders with it.
+stop_sound_server() {
+    stop_recording
+    for s in "${sound_servers[@]}"; do kill "$s" 2>/dev/null || true; done
+    for s in "${sound_servers[@]}"; do wait "$s" 2>/dev/null || true; done
+    sound_servers=()
+    rm -rf "$work/sound"
 }
 
 wait_for_file() {
@@ -148,13 +162,15 @@ wait_for_file() {
     fail "waited in vain for $2: $(cat "$work/sound.log")"
 }
 
-# Records what the speakers play into the file given; louder than the threshold counts.
+# Records what the speakers play into the file given; louder than the threshold counts. On
+# PipeWire the recording also tells when the server's graph missed a cycle.
 start_recording() {
     # In real time where it may, so that a machine busy with the rest of the suite does not keep
     # it from reading what the server plays.
-    local rt=
+    local rt= xruns=
     chrt -f 10 true 2>/dev/null && rt="chrt -f 10"
-    $rt "$GARUTORAN_SOUNDRECORDER" --threshold "$2" speakers.monitor >"$work/$1" &
+    [ "$sound_server_kind" = pulseaudio ] || xruns=--xruns
+    $rt "$GARUTORAN_SOUNDRECORDER" --threshold "$2" $xruns speakers.monitor >"$work/$1" &
     recorders+=($!)
     for _ in $(seq 100); do
         grep -q '^ready' "$work/$1" && return
@@ -183,11 +199,76 @@ length_of() {
         awk '$1 == "sound" { print $5; exit }'
 }
 
-# Whether a length is within 10 % of another, or short of it by no more than $short_ms.
-short_ms=0
+# Whether a length is within 10 % of another.
 near() {
-    awk -v a="$1" -v b="$2" -v short="$short_ms" \
-        'BEGIN { low = 0.9 * b; if (b - short < low) low = b - short; exit !(a >= low && a <= 1.1 * b) }'
+    awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= 0.9 * b && a <= 1.1 * b) }'
+}
+
+# The sounds recorded in a file, one a line: "pop" or "shot" for one heard whole, "dropped" for
+# one heard short while the server said it missed a cycle (from 50 ms before the sound to 50 ms
+# after its end), else how long it was heard.
+sounds_heard() {
+    local onset length heard
+    while read -r onset length heard; do
+        if near "$heard" "$pop"; then
+            echo pop
+        elif near "$heard" "$shot"; then
+            echo shot
+        elif awk -v from="$onset" -v to="$(awk -v o="$onset" -v l="$length" 'BEGIN { print o + l }')" \
+            '$1 == "xrun" && $2 > from - 50 && $2 < to + 50 { found = 1 } END { exit !found }' \
+            "$work/$1"; then
+            echo dropped
+        else
+            echo "${heard}ms"
+        fi
+    done < <(awk '$1 == "sound" { print $2, $3, $5 }' "$work/$1")
+}
+
+# With the recording "heard" running, plays games until at least the pop-ups given have come,
+# each game ending in a shot on the gunman once his pop-up sound has ended, and checks that
+# every sound since the recording started was heard whole, in order; the sounds expected before
+# the first game may be given. A sound the server dropped stands for the one expected there,
+# and is counted in dropped.
+dropped=0
+play_and_hear() {
+    local want=${2:-} pop_ups=0 n got
+    while [ "$pop_ups" -lt "$1" ]; do
+        n=$(ui start-and-shoot 0.4)
+        got=$(ui message)
+        [[ $got =~ ^得点は\ ?[0-9]+てんです。$ ]] || fail "expected the score, got [$got]"
+        ui ok
+        ui click クリア main
+        pop_ups=$((pop_ups + n))
+        want="$want $(printf 'pop %.0s' $(seq "$n"))shot"
+    done
+    sleep 1
+    stop_recording
+    mapfile -t got < <(sounds_heard heard)
+    read -r -a wanted <<<"$want"
+    dropped=0
+    local i heard_text="${got[*]}"
+    [ "${#got[@]}" = "${#wanted[@]}" ] ||
+        fail "expected the sounds [${wanted[*]}], heard [$heard_text] (pop-up $pop ms, shot $shot ms)"
+    for i in "${!wanted[@]}"; do
+        if [ "${got[$i]}" = dropped ]; then
+            dropped=$((dropped + 1))
+        elif [ "${got[$i]}" != "${wanted[$i]}" ]; then
+            fail "expected the sounds [${wanted[*]}], heard [$heard_text] (pop-up $pop ms, shot $shot ms)"
+        fi
+    done
+    echo "heard: $heard_text"
+}
+
+# The same, then as many sounds again as the server dropped, up to three times.
+hear_whole() {
+    play_and_hear "$@"
+    for _ in 1 2 3; do
+        [ "$dropped" -gt 0 ] || return 0
+        echo "the server dropped $dropped sounds: hearing as many again"
+        start_recording heard 300
+        play_and_hear "$dropped"
+    done
+    fail "the server dropped sounds in every try"
 }
 
 # The X window of the main window: the widest of the game's windows.
@@ -453,8 +534,9 @@ missing-table)
     expect_file hyo.txt want
     expect_files "bakyun.wav hyo.txt po.wav ガルトラン.txt"
     quit
-    # Without a sound server or device the game says so once, and nothing else.
-    [ "$(cat "$work/game.log")" = "garutoran: no sound server or sound device (Not available): playing without sound" ] ||
+    # Without a sound server or device the game says so once, with the reason, and nothing else.
+    [ "$(wc -l <"$work/game.log")" = 1 ] &&
+        [[ $(cat "$work/game.log") == "garutoran: no sound server or sound device ("?*"): playing without sound" ]] ||
         fail "the game printed: $(cat "$work/game.log")"
     ;;
 truncated-table | garbage-table)
@@ -672,43 +754,36 @@ with wave.open(sys.argv[1], "wb") as w:
         fail "the tone did not stop at the pop-up: heard $(grep '^sound' "$work/tone" |
             paste -sd ' '), the pop-up at $pop_at for $pop_length ms"
 
-    # Then the real sounds, over games enough for ten pop-ups. PipeWire renders in quanta of
-    # 1024 frames at 48 kHz, and a cycle it misses on a busy machine can cost a sound up to one
-    # quantum: a pop-up was once heard for 95 of its 107 ms in the sanitized suite. A cut sound is
-    # still far shorter; PulseAudio, which renders further ahead, is held to 10 %.
-    [ "$case_name" = sound ] || short_ms=21.4
+    # Then the real sounds, over games enough for ten pop-ups; as many again as the server
+    # dropped, up to three times.
     cp shot.wav "$play/bakyun.wav"
     start_recording heard 300
     start_game
     pass_title
-    want=shot pop_ups=0
-    while [ "$pop_ups" -lt 10 ]; do
-        # The gunman is shot once his pop-up sound has ended, so that it is heard whole.
-        n=$(ui start-and-shoot 0.4)
-        got=$(ui message)
-        [[ $got =~ ^得点は\ ?[0-9]+てんです。$ ]] || fail "expected the score, got [$got]"
-        ui ok
-        ui click クリア main
-        pop_ups=$((pop_ups + n))
-        want="$want $(printf 'pop %.0s' $(seq "$n"))shot"
-    done
-    sleep 1
+    hear_whole 10 shot
     quit
-    stop_recording
-    got=
-    for l in $(heard heard); do
-        if near "$l" "$pop"; then
-            got="$got pop"
-        elif near "$l" "$shot"; then
-            got="$got shot"
-        else
-            got="$got ${l}ms"
-        fi
-    done
-    [ "${got# }" = "$want" ] ||
-        fail "expected the sounds [$want], heard [${got# }] (pop-up $pop ms, shot $shot ms)"
-    echo "heard whole: ${got# }"
     # With a sound device a start prints nothing.
+    [ ! -s "$work/game.log" ] || fail "the game printed: $(cat "$work/game.log")"
+    ;;
+sound-restart | sound-pipewire-restart)
+    # The sound server restarts under a running game, as a desktop may restart it: the game
+    # plays again from the first sound after it is back, each sound heard whole.
+    printf '100,"A",100,"B",100,"C",100,"D"\r\n' >"$play/hyo.txt"
+    if [ "$case_name" = sound-restart ]; then start_sound_server; else start_sound_server pipewire; fi
+    shot=$(length_of "$play/bakyun.wav")
+    pop=$(length_of "$play/po.wav")
+    start_recording heard 300
+    start_game
+    pass_title
+    ui extents main >/dev/null # the main window is up, the title's shot has ended
+    sleep 0.5
+    stop_sound_server
+    got=$(sounds_heard heard | paste -sd ' ')
+    [ "$got" = shot ] || fail "before the restart, expected the shot, heard [$got]"
+    start_sound_server
+    start_recording heard 300
+    hear_whole 1
+    quit
     [ ! -s "$work/game.log" ] || fail "the game printed: $(cat "$work/game.log")"
     ;;
 full-disk)

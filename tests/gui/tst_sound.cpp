@@ -1,4 +1,5 @@
 #include "gui/sound.h"
+#include "gui/soundoutput.h"
 
 #include "playfolder.h"
 #include "soundserver.h"
@@ -14,7 +15,10 @@ namespace {
 bool played(SoundPlayer &player, const QString &name) {
     QSignalSpy spy(&player, &SoundPlayer::played);
     player.play(name);
-    if (!spy.wait(10000))
+    // The signal comes from the player's thread, maybe before a wait would begin.
+    for (int waited = 0; waited < 10000 && spy.isEmpty(); waited += 5)
+        QTest::qWait(5);
+    if (spy.isEmpty())
         return false;
     return spy.first().at(0).toString() == name && spy.first().at(1).toBool();
 }
@@ -31,45 +35,101 @@ QByteArray claiming(quint32 bytes) {
     return wave;
 }
 
-QStringList cachedSamples(const SoundServer &server) {
-    QStringList names;
+// The game's streams on the server, one line each: whether it is corked, "yes" or "no".
+QStringList gameStreams(const SoundServer &server) {
+    QStringList corked;
+    QString state;
     for (const QString &line :
-         server.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("samples")})
-             .split(u'\n', Qt::SkipEmptyParts))
-        names << line.section(u'\t', 1, 1);
-    return names;
+         server.pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")}).split(u'\n')) {
+        const QString field = line.trimmed();
+        if (field.startsWith(u"Corked: "_qs))
+            state = field.mid(8);
+        else if (field == u"application.name = \"ガルトラン\""_qs)
+            corked << state;
+    }
+    return corked;
+}
+
+// A WAV file of 16-bit PCM frames, channels interleaved.
+QByteArray wave(int rate, int channels, const QList<qint16> &samples, int bits = 16,
+                int format = 1) {
+    QByteArray data(samples.size() * 2, 0);
+    for (int i = 0; i < samples.size(); ++i)
+        qToLittleEndian<qint16>(samples[i], data.data() + 2 * i);
+    QByteArray fmt(16, 0);
+    qToLittleEndian<quint16>(quint16(format), fmt.data());
+    qToLittleEndian<quint16>(quint16(channels), fmt.data() + 2);
+    qToLittleEndian<quint32>(quint32(rate), fmt.data() + 4);
+    qToLittleEndian<quint32>(quint32(rate * channels * bits / 8), fmt.data() + 8);
+    qToLittleEndian<quint16>(quint16(channels * bits / 8), fmt.data() + 12);
+    qToLittleEndian<quint16>(quint16(bits), fmt.data() + 14);
+    const auto chunk = [](const char *name, const QByteArray &body) {
+        QByteArray c(name, 4);
+        c.resize(8);
+        qToLittleEndian<quint32>(quint32(body.size()), c.data() + 4);
+        return c + body + (body.size() % 2 ? QByteArray(1, 0) : QByteArray());
+    };
+    // An odd-sized chunk first, which a reader must step over with its padding byte.
+    const QByteArray body =
+        "WAVE" + chunk("LIST", "odd") + chunk("fmt ", fmt) + chunk("data", data);
+    QByteArray riff("RIFF0000");
+    qToLittleEndian<quint32>(quint32(body.size()), riff.data() + 4);
+    return riff + body;
+}
+
+QList<qint16> rendered(Voice &voice, int frames, int channels) {
+    QList<qint16> out(frames * channels);
+    voice.render(out.data(), frames);
+    return out;
 }
 } // namespace
 
 class TestSound : public QObject {
     Q_OBJECT
 private slots:
-    void theSoundsGoIntoTheServersCacheOnce();
+    void aStreamIsKeptReadyAndRestsAfterTheLastSound();
+    void theServerGoneAndBackPlaysTheNextSound();
     void aFileThatHoldsNoSoundPlaysNothing_data();
     void aFileThatHoldsNoSoundPlaysNothing();
     void withNoServerAndNoDeviceTheGameSaysSoOnceAndPlaysOn();
     void aHeaderTellsTheBytesItClaims_data();
     void aHeaderTellsTheBytesItClaims();
+    void aWaveDecodesTo16BitFrames_data();
+    void aWaveDecodesTo16BitFrames();
+    void aVoicePlaysInTheOutputsFormatThenSilence_data();
+    void aVoicePlaysInTheOutputsFormatThenSilence();
 };
 
-void TestSound::theSoundsGoIntoTheServersCacheOnce() {
+void TestSound::aStreamIsKeptReadyAndRestsAfterTheLastSound() {
     SoundServer server;
     QVERIFY2(server.isRunning(), "pulseaudio did not start");
     PlayFolder folder({QStringLiteral("po.wav"), QStringLiteral("bakyun.wav")});
     SoundPlayer player;
-    const QStringList sounds = {QStringLiteral("bakyun.wav"), QStringLiteral("po.wav")};
-    player.preload(sounds);
-    QTRY_COMPARE(cachedSamples(server).size(), 2);
-    for (const QString &name : cachedSamples(server))
-        QVERIFY2(name.startsWith(u"garutoran-"_qs), qPrintable(name));
-    for (int i = 0; i < 3; ++i)
-        for (const QString &sound : sounds)
-            QVERIFY(played(player, sound));
-    // Played from the cache, and loaded again by a second game without a second copy.
-    SoundPlayer second;
-    second.preload(sounds);
-    QVERIFY(played(second, QStringLiteral("po.wav")));
-    QCOMPARE(cachedSamples(server).size(), 2);
+    player.preload({ShotSound, PopUpSound});
+    // Ready before the first sound, and every sound on that one stream.
+    QTRY_COMPARE(gameStreams(server), QStringList{u"no"_qs});
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(played(player, ShotSound));
+        QVERIFY(played(player, PopUpSound));
+    }
+    QCOMPARE(gameStreams(server), QStringList{u"no"_qs});
+    // A few seconds after the last sound the stream is corked, so that the sink may suspend;
+    // the next sound uncorks it.
+    QTRY_COMPARE_WITH_TIMEOUT(gameStreams(server), QStringList{u"yes"_qs}, 8000);
+    QVERIFY(played(player, PopUpSound));
+    QTRY_COMPARE(gameStreams(server), QStringList{u"no"_qs});
+}
+
+void TestSound::theServerGoneAndBackPlaysTheNextSound() {
+    SoundServer server;
+    QVERIFY2(server.isRunning(), "pulseaudio did not start");
+    PlayFolder folder({QStringLiteral("po.wav")});
+    SoundPlayer player;
+    QVERIFY(played(player, PopUpSound));
+    server.restart();
+    QVERIFY2(server.isRunning(), "pulseaudio did not start again");
+    QVERIFY(played(player, PopUpSound));
+    QCOMPARE(gameStreams(server), QStringList{u"no"_qs});
 }
 
 void TestSound::aFileThatHoldsNoSoundPlaysNothing_data() {
@@ -127,7 +187,7 @@ void TestSound::withNoServerAndNoDeviceTheGameSaysSoOnceAndPlaysOn() {
     said.seek(0);
     const QStringList lines =
         QString::fromLocal8Bit(said.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.size() == 1, qPrintable(lines.join(u"\n"_qs)));
     QVERIFY2(lines[0].startsWith(u"garutoran: no sound server or sound device"_qs) &&
                  lines[0].endsWith(u"playing without sound"_qs),
              qPrintable(lines[0]));
@@ -152,6 +212,73 @@ void TestSound::aHeaderTellsTheBytesItClaims() {
     QFETCH(QByteArray, file);
     QFETCH(qint64, claimed);
     QCOMPARE(claimedSoundBytes(file), claimed);
+}
+
+void TestSound::aWaveDecodesTo16BitFrames_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<QList<qint16>>("samples");
+    const QList<qint16> stereo = {1, -1, 32767, -32768, 300, -300};
+    QTest::newRow("stereo") << wave(44100, 2, stereo) << 44100 << 2 << stereo;
+    QTest::newRow("a frame cut short by the end of the file")
+        << wave(22050, 2, stereo).chopped(3) << 22050 << 2 << stereo.mid(0, 4);
+    QTest::newRow("8-bit") << wave(8000, 1, {1, 2}, 8) << 0 << 0 << QList<qint16>();
+    QTest::newRow("floating point") << wave(8000, 1, {1, 2}, 32, 3) << 0 << 0 << QList<qint16>();
+    QTest::newRow("no frames") << wave(8000, 1, {}) << 0 << 0 << QList<qint16>();
+    QTest::newRow("no fmt before the data")
+        << QByteArray("RIFF\x0c\0\0\0WAVEdata\0\0\0\0", 20) << 0 << 0 << QList<qint16>();
+}
+
+void TestSound::aWaveDecodesTo16BitFrames() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    QFETCH(QList<qint16>, samples);
+    const std::shared_ptr<const DecodedSound> sound = decodeWave(file);
+    if (samples.isEmpty()) {
+        QVERIFY(!sound);
+        return;
+    }
+    QVERIFY(sound);
+    QCOMPARE(sound->rate, rate);
+    QCOMPARE(sound->channels, channels);
+    QCOMPARE(QList<qint16>(sound->samples.begin(), sound->samples.end()), samples);
+}
+
+void TestSound::aVoicePlaysInTheOutputsFormatThenSilence_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<QList<qint16>>("out");
+    QTest::newRow("the output's own format")
+        << wave(22050, 1, {100, -200, 300}) << 22050 << 1 << QList<qint16>{100, -200, 300, 0, 0};
+    QTest::newRow("mono on both channels") << wave(22050, 1, {100, -200}) << 22050 << 2
+                                           << QList<qint16>{100, 100, -200, -200, 0, 0, 0, 0};
+    QTest::newRow("twice the rate, between the frames")
+        << wave(22050, 1, {100, 300, 500}) << 44100 << 1
+        << QList<qint16>{100, 200, 300, 400, 500, 500, 0, 0};
+}
+
+void TestSound::aVoicePlaysInTheOutputsFormatThenSilence() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    QFETCH(QList<qint16>, out);
+    Voice voice({rate, channels});
+    voice.start(decodeWave(file));
+    const int frames = int(out.size()) / channels;
+    QCOMPARE(voice.remainingFrames(), frames - 2);
+    // In two pieces, as an output asks for them.
+    QList<qint16> heard = rendered(voice, 1, channels);
+    heard += rendered(voice, frames - 1, channels);
+    QCOMPARE(heard, out);
+    QVERIFY(!voice.playing());
+    // A new sound starts from its beginning, cutting the one playing.
+    voice.start(decodeWave(wave(rate, 1, {7, 8, 9})));
+    rendered(voice, 1, channels);
+    voice.start(decodeWave(wave(rate, 1, {-5})));
+    QCOMPARE(rendered(voice, 2, channels).first(), qint16(-5));
 }
 
 QTEST_GUILESS_MAIN(TestSound)
