@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
+#include <QWidget>
 #include <functional>
 
 namespace {
@@ -74,8 +75,30 @@ void GameStyle::drawItemText(QPainter *painter, const QRect &rect, int flags,
 
 QIcon GameStyle::standardIcon(StandardPixmap icon, const QStyleOption *option,
                               const QWidget *widget) const {
+    // Qt's own pictures of the icon, where the game reads them itself: a pattern and its sides.
+    QString pictures;
+    QList<int> sides;
     switch (icon) {
     case SP_DialogOkButton:
+        // Where an icon theme has the button's icon, Qt's style takes it from there, as here.
+        if (!(QGuiApplication::desktopSettingsAware() && !QIcon::themeName().isEmpty() &&
+              QIcon::hasThemeIcon(QStringLiteral("dialog-ok")))) {
+            pictures = QStringLiteral("standardbutton-ok-%1.png");
+            sides = {16, 32, 128};
+        }
+        break;
+    case SP_ToolBarHorizontalExtensionButton:
+        // Every menu bar makes its extension button's icon, shown or not.
+        pictures = (widget ? widget->layoutDirection() : QGuiApplication::layoutDirection()) ==
+                           Qt::RightToLeft
+                       ? QStringLiteral("toolbar-ext-h-rtl-%1.png")
+                       : QStringLiteral("toolbar-ext-h-%1.png");
+        sides = {8, 16, 32};
+        break;
+    case SP_ToolBarVerticalExtensionButton:
+        pictures = QStringLiteral("toolbar-ext-v-%1.png");
+        sides = {5, 10, 20};
+        break;
     case SP_MessageBoxInformation:
     case SP_MessageBoxWarning:
     case SP_MessageBoxCritical:
@@ -84,32 +107,26 @@ QIcon GameStyle::standardIcon(StandardPixmap icon, const QStyleOption *option,
     default:
         return QProxyStyle::standardIcon(icon, option, widget);
     }
-    if (boxIconTheme_ != QIcon::themeName()) {
-        boxIcons_.clear();
-        boxIconTheme_ = QIcon::themeName();
+    if (madeIconsTheme_ != QIcon::themeName()) {
+        madeIcons_.clear();
+        madeIconsTheme_ = QIcon::themeName();
     }
-    const auto known = boxIcons_.constFind(icon);
-    if (known != boxIcons_.constEnd())
+    const auto key = qMakePair(int(icon), pictures);
+    const auto known = madeIcons_.constFind(key);
+    if (known != madeIcons_.constEnd())
         return *known;
     QIcon made;
-    // Where an icon theme has the button's icon, Qt's style takes it from there, as here.
-    if (icon == SP_DialogOkButton &&
-        !(QGuiApplication::desktopSettingsAware() && !QIcon::themeName().isEmpty() &&
-          QIcon::hasThemeIcon(QStringLiteral("dialog-ok")))) {
-        for (int side : {16, 32, 128}) {
-            QImageReader reader(
-                QStringLiteral(
-                    ":/qt-project.org/styles/commonstyle/images/standardbutton-ok-%1.png")
-                    .arg(side),
-                "png");
-            reader.setAutoDetectImageFormat(false);
-            const QImage image = reader.read();
-            if (!image.isNull())
-                made.addPixmap(QPixmap::fromImage(image));
-        }
+    for (int side : sides) {
+        QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/") +
+                                pictures.arg(side),
+                            "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull())
+            made.addPixmap(QPixmap::fromImage(image));
     }
     if (made.isNull())
         made = QProxyStyle::standardIcon(icon, option, widget);
-    boxIcons_.insert(icon, made);
+    madeIcons_.insert(key, made);
     return made;
 }

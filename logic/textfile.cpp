@@ -62,10 +62,21 @@ DecodedCharacters &decoded() {
     thread_local DecodedCharacters characters;
     return characters;
 }
+
+// Printable ASCII and the line ends, which the code page holds as ASCII does, are taken as they
+// are, so that a table of digits and Latin names never opens a converter. (Of its other single
+// bytes below 0x80, three control characters are swapped by ICU's IBM table.)
+constexpr bool isPlainAscii(unsigned char byte) {
+    return (byte >= 0x20 && byte <= 0x7E) || byte == '\r' || byte == '\n' || byte == '\t';
+}
 } // namespace
 
 int decodeChar(const QByteArray &bytes, qsizetype pos, QChar *character) {
     const auto lead = static_cast<unsigned char>(bytes[pos]);
+    if (isPlainAscii(lead)) {
+        *character = QChar(lead);
+        return 1;
+    }
     if (!isLeadByte(lead)) {
         *character = QChar(decoded().single(lead));
         return 1;

@@ -83,7 +83,7 @@ private slots:
     void cleanup();
 
     // First, while nothing of the tests has loaded an image plugin yet.
-    void theBoxesIconsAreMadeOnceFromQtsOwnPictures();
+    void theStylesIconsAreMadeOnceFromQtsOwnPictures();
     void fixedBackgroundsKeepTheirTextColoursUnderADarkTheme_data();
     void fixedBackgroundsKeepTheirTextColoursUnderADarkTheme();
     void windowsAreFramesAndDialogsWithTheirCaptions();
@@ -292,7 +292,7 @@ bool imagePluginLoaded() {
 }
 } // namespace
 
-void TestDesktop::theBoxesIconsAreMadeOnceFromQtsOwnPictures() {
+void TestDesktop::theStylesIconsAreMadeOnceFromQtsOwnPictures() {
     // Where no icon theme has it: the icon theme of the offscreen platform is none.
     QVERIFY(QIcon::themeName().isEmpty());
     QVERIFY(!imagePluginLoaded());
@@ -305,10 +305,22 @@ void TestDesktop::theBoxesIconsAreMadeOnceFromQtsOwnPictures() {
     const QIcon information = style->standardIcon(QStyle::SP_MessageBoxInformation);
     QCOMPARE(style->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32).cacheKey(),
              information.pixmap(32).cacheKey());
-    // Pixel for pixel the icon Qt's own style would have given the button.
-    const QIcon qts = QCommonStyle().standardIcon(QStyle::SP_DialogOkButton);
-    for (int side : {16, 32})
-        QCOMPARE(ok.pixmap(side).toImage(), qts.pixmap(side).toImage());
+    // The menu bar's extension button's, which every menu bar makes, the same way.
+    const QIcon extension = style->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    const QIcon vertical = style->standardIcon(QStyle::SP_ToolBarVerticalExtensionButton);
+    QVERIFY(!imagePluginLoaded());
+    // Pixel for pixel the icons Qt's own style would have given.
+    const QCommonStyle qts;
+    for (int side : {8, 16, 32}) {
+        QCOMPARE(ok.pixmap(side).toImage(),
+                 qts.standardIcon(QStyle::SP_DialogOkButton).pixmap(side).toImage());
+        QCOMPARE(
+            extension.pixmap(side).toImage(),
+            qts.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(side).toImage());
+        QCOMPARE(
+            vertical.pixmap(side).toImage(),
+            qts.standardIcon(QStyle::SP_ToolBarVerticalExtensionButton).pixmap(side).toImage());
+    }
 }
 
 void TestDesktop::qtsOwnWordsAreJapanese() {
