@@ -4,6 +4,8 @@
 #include "playfolder.h"
 #include "soundserver.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
@@ -92,6 +94,8 @@ private slots:
     void aFileThatHoldsNoSoundPlaysNothing_data();
     void aFileThatHoldsNoSoundPlaysNothing();
     void withNoServerAndNoDeviceTheGameSaysSoOnceAndPlaysOn();
+    void libpulseIsLoadedOnlyWhereItWouldFindAServer_data();
+    void libpulseIsLoadedOnlyWhereItWouldFindAServer();
     void aHeaderTellsTheBytesItClaims_data();
     void aHeaderTellsTheBytesItClaims();
     void aWaveDecodesTo16BitFrames_data();
@@ -191,6 +195,53 @@ void TestSound::withNoServerAndNoDeviceTheGameSaysSoOnceAndPlaysOn() {
     QVERIFY2(lines[0].startsWith(u"garutoran: no sound server or sound device"_qs) &&
                  lines[0].endsWith(u"playing without sound"_qs),
              qPrintable(lines[0]));
+}
+
+void TestSound::libpulseIsLoadedOnlyWhereItWouldFindAServer_data() {
+    QTest::addColumn<QByteArray>("server");
+    QTest::addColumn<QByteArray>("configuration");
+    QTest::addColumn<bool>("socket");
+    QTest::addColumn<bool>("findable");
+    // Where libpulse may start a daemon itself, it is loaded: each row but one forbids that.
+    const QByteArray noSpawn = "autospawn = no\n";
+    QTest::newRow("nothing") << QByteArray() << noSpawn << false << false;
+    QTest::newRow("server named") << QByteArray("unix:/nowhere") << noSpawn << false << true;
+    QTest::newRow("server configured")
+        << QByteArray() << "default-server = tcp:sound.example\n" + noSpawn << false << true;
+    QTest::newRow("configured in a comment")
+        << QByteArray() << "; default-server = tcp:sound.example\n" + noSpawn << false << false;
+    QTest::newRow("the session's socket") << QByteArray() << noSpawn << true << true;
+    if (getuid() != 0 && QFileInfo::exists(QStringLiteral("/usr/bin/pulseaudio")))
+        QTest::newRow("a daemon it would start") << QByteArray() << QByteArray() << false << true;
+}
+
+void TestSound::libpulseIsLoadedOnlyWhereItWouldFindAServer() {
+    QFETCH(QByteArray, server);
+    QFETCH(QByteArray, configuration);
+    QFETCH(bool, socket);
+    QFETCH(bool, findable);
+    if (QFileInfo::exists(QStringLiteral("/run/pulse/native")))
+        QSKIP("this machine runs a system-wide PulseAudio");
+    PlayFolder folder;
+    folder.write(QStringLiteral("client.conf"), configuration);
+    QVERIFY(QDir().mkpath(folder.path(QStringLiteral("run/pulse"))));
+    if (socket)
+        folder.write(QStringLiteral("run/pulse/native"), {});
+    const QByteArray saved[2] = {qgetenv("XDG_RUNTIME_DIR"), qgetenv("PULSE_SERVER")};
+    qputenv("PULSE_CLIENTCONFIG", folder.path(QStringLiteral("client.conf")).toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", folder.path(QStringLiteral("run")).toLocal8Bit());
+    if (server.isEmpty())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", server);
+    const bool found = pulseServerFindable();
+    qunsetenv("PULSE_CLIENTCONFIG");
+    qputenv("XDG_RUNTIME_DIR", saved[0]);
+    if (saved[1].isEmpty())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", saved[1]);
+    QCOMPARE(found, findable);
 }
 
 void TestSound::aHeaderTellsTheBytesItClaims_data() {
