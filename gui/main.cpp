@@ -7,10 +7,19 @@
 #include "logic/randomsource.h"
 
 #include <QEvent>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <QTimer>
 #include <functional>
 
 namespace {
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 // Runs a call once, after the widget's first paint has gone to the screen.
 class AfterFirstPaint : public QObject {
 public:
@@ -66,6 +75,10 @@ int main(int argc, char *argv[]) {
         prepareMessageBoxes();
         table.removeStaleTemporaryFiles();
     });
+    // Once the title is gone, what start-up and the title used goes back to the system: the
+    // allocator would keep the freed pages for the rest of the run.
+    QObject::connect(title, &QObject::destroyed, &app,
+                     [] { QTimer::singleShot(0, [] { releaseFreedMemory(); }); });
     QObject::connect(&table, &HighScoreTable::saveFailed, &app,
                      [](const QString &message) { tell(message); });
     title->show();
