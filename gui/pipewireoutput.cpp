@@ -3,6 +3,8 @@
 #include "gui/runtimelibrary.h"
 #include "gui/soundoutput.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <pipewire/pipewire.h>
 #include <spa/node/io.h>
 #include <spa/param/audio/format-utils.h>
@@ -298,7 +300,24 @@ void PipeWireOutput::rest() {
 
 } // namespace
 
+bool pipeWireServerFindable() {
+    QString remote = qEnvironmentVariable("PIPEWIRE_REMOTE");
+    if (remote.isEmpty())
+        remote = QStringLiteral("pipewire-0");
+    if (QDir::isAbsolutePath(remote))
+        return QFileInfo::exists(remote);
+    QString runtime = qEnvironmentVariable("PIPEWIRE_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    // Without a runtime folder libpipewire finds no server either.
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + u'/' + remote);
+}
+
 std::unique_ptr<SoundOutput> openPipeWireOutput(StreamFormat format, QString *reason) {
+    if (!pipeWireServerFindable()) {
+        *reason = QStringLiteral("no PipeWire server");
+        return nullptr;
+    }
     std::shared_ptr<const PipeWireLibrary> pw = setUpPipeWire();
     if (!pw) {
         *reason = QStringLiteral("no libpipewire");

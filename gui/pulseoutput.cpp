@@ -248,19 +248,23 @@ void readClientConfiguration(const QString &path, ClientConfiguration *configura
 }
 
 // Whether the X display names a server, as PulseAudio's X11 module publishes it. Asked only of
-// the display the game plays on, so that no X server is started for the question.
+// the display the game plays on, so that no X server is started for the question, and once for
+// the run: the question takes a connection and a round trip, at every sound otherwise.
 bool displayNamesServer() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return false;
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    bool named = false;
-    if (!xcb_connection_has_error(connection)) {
-        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 1, 12, "PULSE_SERVER"), nullptr);
-        named = atom && atom->atom != XCB_ATOM_NONE;
-        free(atom);
-    }
-    xcb_disconnect(connection);
+    static const bool named = [] {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return false;
+        xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+        bool found = false;
+        if (!xcb_connection_has_error(connection)) {
+            xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+                connection, xcb_intern_atom(connection, 1, 12, "PULSE_SERVER"), nullptr);
+            found = atom && atom->atom != XCB_ATOM_NONE;
+            free(atom);
+        }
+        xcb_disconnect(connection);
+        return found;
+    }();
     return named;
 }
 } // namespace

@@ -75,6 +75,11 @@ public:
 // where there is no PipeWire server to play on.
 std::unique_ptr<SoundOutput> openPipeWireOutput(StreamFormat format, QString *reason);
 
+// Whether a PipeWire server's socket is where libpipewire would connect (PIPEWIRE_REMOTE, by
+// default pipewire-0 in the runtime folder): told without loading the library or starting its
+// threads, which a machine without the server would otherwise pay for at every sound.
+bool pipeWireServerFindable();
+
 // A PulseAudio playback stream with a small target length (libpulse is loaded at this call,
 // where a server can be found).
 std::unique_ptr<SoundOutput> openPulseOutput(StreamFormat format, QString *reason);

@@ -94,6 +94,8 @@ private slots:
     void aFileThatHoldsNoSoundPlaysNothing_data();
     void aFileThatHoldsNoSoundPlaysNothing();
     void withNoServerAndNoDeviceTheGameSaysSoOnceAndPlaysOn();
+    void libpipewireIsLoadedOnlyWhereAServerListens_data();
+    void libpipewireIsLoadedOnlyWhereAServerListens();
     void libpulseIsLoadedOnlyWhereItWouldFindAServer_data();
     void libpulseIsLoadedOnlyWhereItWouldFindAServer();
     void aHeaderTellsTheBytesItClaims_data();
@@ -195,6 +197,62 @@ void TestSound::withNoServerAndNoDeviceTheGameSaysSoOnceAndPlaysOn() {
     QVERIFY2(lines[0].startsWith(u"garutoran: no sound server or sound device"_qs) &&
                  lines[0].endsWith(u"playing without sound"_qs),
              qPrintable(lines[0]));
+}
+
+void TestSound::libpipewireIsLoadedOnlyWhereAServerListens_data() {
+    QTest::addColumn<QString>("remote");
+    QTest::addColumn<QString>("runtime");
+    QTest::addColumn<QString>("socket");
+    QTest::addColumn<bool>("findable");
+    QTest::newRow("the runtime folder's pipewire-0") << ""
+                                                     << "run"
+                                                     << "run/pipewire-0" << true;
+    QTest::newRow("no socket there") << ""
+                                     << "run"
+                                     << "" << false;
+    QTest::newRow("a remote named in the folder") << "mine"
+                                                  << "run"
+                                                  << "run/mine" << true;
+    QTest::newRow("a remote named elsewhere") << "mine"
+                                              << "run"
+                                              << "run/pipewire-0" << false;
+    QTest::newRow("a remote by its path") << "/x/s"
+                                          << ""
+                                          << "x/s" << true;
+    QTest::newRow("no runtime folder") << ""
+                                       << ""
+                                       << "run/pipewire-0" << false;
+}
+
+void TestSound::libpipewireIsLoadedOnlyWhereAServerListens() {
+    QFETCH(QString, remote);
+    QFETCH(QString, runtime);
+    QFETCH(QString, socket);
+    QFETCH(bool, findable);
+    PlayFolder folder;
+    if (!socket.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(folder.path(socket)).path()));
+        folder.write(socket, {});
+    }
+    // A path given is made within the folder.
+    if (remote.startsWith(u'/'))
+        remote = folder.path(remote.mid(1));
+    const QByteArray saved[3] = {qgetenv("PIPEWIRE_REMOTE"), qgetenv("PIPEWIRE_RUNTIME_DIR"),
+                                 qgetenv("XDG_RUNTIME_DIR")};
+    auto set = [](const char *name, const QByteArray &value) {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    set("PIPEWIRE_REMOTE", remote.toLocal8Bit());
+    set("PIPEWIRE_RUNTIME_DIR", {});
+    set("XDG_RUNTIME_DIR", runtime.isEmpty() ? QByteArray() : folder.path(runtime).toLocal8Bit());
+    const bool found = pipeWireServerFindable();
+    set("PIPEWIRE_REMOTE", saved[0]);
+    set("PIPEWIRE_RUNTIME_DIR", saved[1]);
+    set("XDG_RUNTIME_DIR", saved[2]);
+    QCOMPARE(found, findable);
 }
 
 void TestSound::libpulseIsLoadedOnlyWhereItWouldFindAServer_data() {
