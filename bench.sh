@@ -15,7 +15,7 @@ SETUP_FOR=bench
 # A real X server, so that windows are mapped and painted as on a desktop and start-up can be
 # watched from outside; Xvfb picks a free display itself.
 display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -br -nolisten tcp 3>"$display_file" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -br -nolisten tcp -noreset 3>"$display_file" 2>/dev/null &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; rm -f "$display_file"' EXIT
 for _ in $(seq 100); do
