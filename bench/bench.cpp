@@ -277,6 +277,10 @@ struct Results {
 // How many samples each phase means to take.
 constexpr int TickGames = 10, ClockTicks = 500, Shots = 40, StartupRuns = 8, MenuPairs = 100,
               SoundEvents = 20, FileRuns = 5;
+// The player's path: game processes side by side, each on a display of its own, playing its
+// shot games then its unanswered ones; meanwhile fresh label programs, one after the other.
+constexpr int PlayerDisplays = 10, ShotGames = 3, UnansweredGames = 2, LabelProcesses = 5,
+              LabelReleases = 6;
 
 // A figure's count of samples, KEY_n, beside the count planned, KEY_planned, each followed by
 // the suffix: a figure with fewer samples than planned is INCOMPLETE in the table.
@@ -368,6 +372,7 @@ bool installForMenu(MenuEntry &entry) {
 }
 
 void startupFigures(Results &r, const QString &folder) {
+    setCount(r, u"startup_menu"_qs, {}, 0, MenuPairs); // until measured
     MenuEntry menu;
     const bool installed = installForMenu(menu);
     const QString game = besideMe(QStringLiteral("garutoran"));
@@ -458,6 +463,7 @@ void startupFigures(Results &r, const QString &folder) {
 // The real game taken to its main window through the title screen's OK, the minimal program
 // and a running game side by side: their memory, then their CPU time over ten seconds.
 void idleFigures(Results &r, const QString &folder) {
+    setCount(r, u"memory"_qs, {}, 0, 1); // until read
     QProcess game, minimal, text, label, running;
     const double started =
         startUntilPainted(game, besideMe(QStringLiteral("garutoran")), {}, folder,
@@ -701,6 +707,13 @@ void soundFiguresOn(Results &r, const QString &folder, const QStringList &record
 // graph: with the recorder asking for 2 ms, and for 1024 frames (the graph's default period),
 // so that only the game asks for less.
 void soundFigures(Results &r, const QString &folder) {
+    // Until measured, on each server and setting.
+    for (const auto &[prefix, suffix] : {std::pair{u""_qs, u""_qs}, std::pair{u"pw_"_qs, u""_qs},
+                                         std::pair{u"pw_"_qs, u"_q1024"_qs}}) {
+        for (const char *name : {"popup_to_sound", "release_to_sound"})
+            setCount(r, prefix + QString::fromLatin1(name), suffix, 0, SoundEvents);
+        setCount(r, prefix + u"sounds_played"_qs, suffix, 0, 3 * SoundEvents);
+    }
     const QString po = folder + u"/po.wav"_qs;
     const ReferencePlayer paplay = {u"paplay"_qs, u"paplay"_qs, {po}};
     const ReferencePlayer pactl = {
@@ -765,9 +778,9 @@ private:
 // Starts bench_player in the play folder on a display; its releases are kept apart from the
 // other players' by the lock file, if one is given.
 std::unique_ptr<QProcess> startPlayer(const QString &display, const QStringList &args,
-                                      const QString &folder, const QString &lock) {
+                                      const QString &folder, const QString &lock,
+                                      QProcessEnvironment env) {
     auto p = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     if (!lock.isEmpty())
         env.insert(QStringLiteral("BENCH_LOCK"), lock);
@@ -780,9 +793,14 @@ std::unique_ptr<QProcess> startPlayer(const QString &display, const QStringList 
 // Waits for a player and adds what it printed to the samples, as "kind.name" lists.
 void collectPlayer(QProcess &p, const QString &kind, Samples &samples) {
     // A game may wait up to 32 s for its gunman, each game it plays.
-    if (!p.waitForFinished(300000) || p.exitCode() != 0)
-        std::fprintf(stderr, "bench_player %s failed:\n%s\n", qPrintable(kind),
-                     p.readAllStandardError().constData());
+    const bool finished = p.waitForFinished(300000) && p.exitCode() == 0;
+    const QByteArray errors = p.readAllStandardError();
+    if (!finished)
+        std::fprintf(stderr, "bench_player %s failed:\n%s\n", qPrintable(kind), errors.constData());
+    else // the samples it could not take, and why
+        for (const QByteArray &line : errors.split('\n'))
+            if (line.startsWith("bench_player: no "))
+                std::fprintf(stderr, "%s: %s\n", qPrintable(kind), line.constData());
     for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() == 2)
@@ -792,14 +810,14 @@ void collectPlayer(QProcess &p, const QString &kind, Samples &samples) {
 
 // The real game played from outside on displays of its own: games per display, each game's
 // gunman shot or left, as bench_player's arguments say.
-Samples playGames(int displays, const QStringList &games, const QString &folder,
-                  const QString &lock = {}, const std::function<void()> &meanwhile = {}) {
-    XServers servers(displays);
+Samples playGames(const QStringList &displays, const QStringList &games, const QString &folder,
+                  const QString &lock, const std::function<QProcessEnvironment(int)> &environment,
+                  const std::function<void()> &meanwhile) {
     std::vector<std::unique_ptr<QProcess>> players;
-    for (const QString &display : servers.displays)
+    for (int i = 0; i < displays.size(); ++i)
         players.push_back(startPlayer(
-            display, QStringList{u"game"_qs} + games + QStringList{besideMe(u"garutoran"_qs)},
-            folder, lock));
+            displays[i], QStringList{u"game"_qs} + games + QStringList{besideMe(u"garutoran"_qs)},
+            folder, lock, environment(i)));
     if (meanwhile)
         meanwhile();
     Samples samples;
@@ -820,40 +838,56 @@ void spreadFigures(Results &r, const QString &key, const Values &v, int planned,
 // the mark on the screen, the first shot of each game process apart; beside the same for the
 // minimal program with one label, in the same run; and the gunman's first frame to the message
 // box's first frame when nobody shoots.
-void playerFigures(Results &r, const QString &folder) {
-    QTemporaryFile lock;
-    if (!lock.open())
-        return;
+void playerFigures(Results &r, const QString &folder, const QString &suffix) {
+    const QString prefix;
+    const int unanswered = UnansweredGames;
     Samples s;
-    const Samples games = playGames(10, {u"3"_qs, u"1"_qs}, folder, lock.fileName(), [&] {
-        // Meanwhile, on the benchmark's own display: the minimal program, a fresh one each time.
-        const QStringList minimal = {u"label"_qs,
-                                     u"6"_qs,
-                                     besideMe(u"bench_minimal"_qs),
-                                     u"-geometry"_qs,
-                                     minimalGeometry(TitleAt),
-                                     u"label"_qs};
-        for (int i = 0; i < 5; ++i) {
-            auto p = startPlayer(qEnvironmentVariable("DISPLAY"), minimal, folder, lock.fileName());
-            collectPlayer(*p, u"minimal"_qs, s);
-        }
-    });
-    s.insert(games.begin(), games.end());
-    auto values = [&](const char *key) {
-        auto it = s.find(QString::fromLatin1(key));
-        return it == s.end() ? Values{} : it->second;
+    // The figures of what was played; where nothing could be, their counts say so.
+    auto figures = [&] {
+        auto values = [&](const char *key) {
+            auto it = s.find(QString::fromLatin1(key));
+            return it == s.end() ? Values{} : it->second;
+        };
+        const int shots = PlayerDisplays * (ShotGames - 1), firsts = PlayerDisplays;
+        spreadFigures(r, prefix + u"release_to_score"_qs, values("game.score"), shots, suffix);
+        spreadFigures(r, prefix + u"first_shot"_qs, values("game.first_score"), firsts, suffix);
+        spreadFigures(r, prefix + u"release_to_mark"_qs, values("game.mark"), shots, suffix);
+        spreadFigures(r, prefix + u"first_mark"_qs, values("game.first_mark"), firsts, suffix);
+        spreadFigures(r, prefix + u"minimal_release_to_label"_qs, values("minimal.release"),
+                      LabelProcesses * (LabelReleases - 1), suffix);
+        spreadFigures(r, prefix + u"minimal_first_release"_qs, values("minimal.first"),
+                      LabelProcesses, suffix);
+        if (unanswered > 0)
+            spreadFigures(r, prefix + u"unanswered_to_box"_qs, values("game.unanswered"),
+                          PlayerDisplays * unanswered, suffix);
+        const double minimal = r.get(prefix + u"minimal_release_to_label_ms"_qs + suffix);
+        for (const char *key : {"release_to_score", "first_shot", "release_to_mark", "first_mark"})
+            r[prefix + QString::fromLatin1(key) + u"_ratio"_qs + suffix] =
+                r.get(prefix + QString::fromLatin1(key) + u"_ms"_qs + suffix) / minimal;
     };
-    spreadFigures(r, u"release_to_score"_qs, values("game.score"), 10 * 2);
-    spreadFigures(r, u"first_shot"_qs, values("game.first_score"), 10);
-    spreadFigures(r, u"release_to_mark"_qs, values("game.mark"), 10 * 2);
-    spreadFigures(r, u"first_mark"_qs, values("game.first_mark"), 10);
-    spreadFigures(r, u"minimal_release_to_label"_qs, values("minimal.release"), 5 * 5);
-    spreadFigures(r, u"minimal_first_release"_qs, values("minimal.first"), 5);
-    spreadFigures(r, u"unanswered_to_box"_qs, values("game.unanswered"), 10);
-    const double minimal = r.get(u"minimal_release_to_label_ms"_qs);
-    for (const char *key : {"release_to_score", "first_shot", "release_to_mark", "first_mark"})
-        r[QString::fromLatin1(key) + u"_ratio"_qs] =
-            r.get(QString::fromLatin1(key) + u"_ms"_qs) / minimal;
+    QTemporaryFile lock;
+    XServers servers(PlayerDisplays);
+    if (!lock.open() || servers.displays.size() < PlayerDisplays) {
+        std::fprintf(stderr, "no lock file or too few X servers for the players\n");
+        return figures();
+    }
+    auto environment = [](int) { return QProcessEnvironment::systemEnvironment(); };
+    const Samples games = playGames(
+        servers.displays, {QString::number(ShotGames), QString::number(unanswered)}, folder,
+        lock.fileName(), environment, [&] {
+            // Meanwhile, on the benchmark's own display: the minimal program, a fresh one each
+            // time.
+            const QStringList minimal = {
+                u"label"_qs,     QString::number(LabelReleases), besideMe(u"bench_minimal"_qs),
+                u"-geometry"_qs, minimalGeometry(TitleAt),       u"label"_qs};
+            for (int i = 0; i < LabelProcesses; ++i) {
+                auto p = startPlayer(qEnvironmentVariable("DISPLAY"), minimal, folder,
+                                     lock.fileName(), environment(PlayerDisplays));
+                collectPlayer(*p, u"minimal"_qs, s);
+            }
+        });
+    s.insert(games.begin(), games.end());
+    figures();
 }
 
 // The play folder of the probes: the shipped sounds and help text, and a table of four full
@@ -906,7 +940,8 @@ void row(const QString &figure, const QString &median, const QString &spread, co
          const QString &reference, std::optional<bool> met, Count count = {},
          const QString &note = {}) {
     // A figure of a phase that was not run has no verdict.
-    const bool run = !median.startsWith(u"n/a"_qs);
+    // One that was planned, but has no value, is a phase that was run and gave nothing.
+    const bool run = !median.startsWith(u"n/a"_qs) || !std::isnan(count.planned);
     QString verdict;
     if (!run)
         met.reset();
@@ -988,11 +1023,14 @@ void printTable(const Results &r, int cores, double busy) {
     // From outside, through the X server: the game against the label program played in the
     // same run, idle and with every core busy.
     const QString withinMinimal = QStringLiteral("<= 1.5 x minimal");
-    for (const char *load : {"", "_loaded"}) {
+    const std::pair<const char *, const char *> playerRuns[] = {{"", ""}, {"", "_loaded"}};
+    for (const auto &[prefix, load] : playerRuns) {
         const QString suffix = QString::fromLatin1(load);
         const QString when = suffix.isEmpty() ? QStringLiteral("idle") : QStringLiteral("loaded");
-        auto k = [&](const char *key) { return r.get(QString::fromLatin1(key) + suffix); };
-        auto key = [&](const char *name) { return QString::fromLatin1(name); };
+        auto key = [&, prefix = prefix](const char *name) {
+            return QString::fromLatin1(prefix) + QString::fromLatin1(name);
+        };
+        auto k = [&](const char *name) { return r.get(key(name) + suffix); };
         auto max = [&](const char *name) {
             return u"max "_qs + number(k((std::string(name) + "_max_ms").c_str()), 1);
         };
@@ -1188,8 +1226,8 @@ int main(int argc, char *argv[]) {
         r[u"shot_to_score_max_ms"_qs] = maximum(shotMs);
         setCount(r, u"shots"_qs, {}, shotMs.size(), Shots);
     }
-    if (phase("player", "the player's path from outside, on 10 X servers (about 2 min)"))
-        playerFigures(r, folder.path());
+    if (phase("player", "the player's path from outside, on 10 X servers (about 2.5 min)"))
+        playerFigures(r, folder.path(), {});
     if (phase("files", "files")) {
         Samples files =
             runProbes({{QStringLiteral("files"), QString::number(FileRuns)}}, folder.path());
@@ -1212,12 +1250,11 @@ int main(int argc, char *argv[]) {
     if (phase("idle", "memory and idle CPU (about 15 s)"))
         idleFigures(r, folder.path());
     double busy = NaN;
-    if (phase("loaded", "timers and unanswered gunmen, every core busy (about 75 s)")) {
+    if (phase("loaded", "timers and the player's path, every core busy (about 3 min)")) {
         Spinners load(cores);
         QThread::msleep(500);
         timingFigures(r, runProbes(timingProbes(), folder.path()), u"_loaded"_qs);
-        Samples games = playGames(10, {u"0"_qs, u"1"_qs}, folder.path());
-        spreadFigures(r, u"unanswered_to_box"_qs, games[u"game.unanswered"_qs], 10, u"_loaded"_qs);
+        playerFigures(r, folder.path(), u"_loaded"_qs);
         busy = load.busyCores();
         r[u"load_busy_cores"_qs] = busy;
     }
