@@ -480,6 +480,22 @@ void idleFigures(Results &r, const QString &folder) {
         stop(game);
         return;
     }
+    // The game and the label program first, alone but for this process: a page's share in the
+    // proportional set depends on how many processes map it, so both are read together, while
+    // no other program of Qt runs.
+    const double labelShown = startUntilPainted(
+        label, besideMe(QStringLiteral("bench_minimal")),
+        {QStringLiteral("-geometry"), minimalGeometry({1300, 700}), QStringLiteral("label")},
+        folder, QPoint(1305, 705), [](QRgb c) { return qGray(c) > 0; });
+    QThread::msleep(1000); // let both sounds finish loading and the windows settle
+    r[u"memory_mib"_qs] = rssMiB(game.processId());
+    r[u"memory_minimal_label_mib"_qs] = rssMiB(label.processId());
+    r[u"memory_pss_mib"_qs] = pssMiB(game.processId());
+    r[u"memory_label_pss_mib"_qs] = pssMiB(label.processId());
+    r[u"memory_ratio_label"_qs] = r.get(u"memory_mib"_qs) / r.get(u"memory_minimal_label_mib"_qs);
+    r[u"memory_pss_ratio_label"_qs] =
+        r.get(u"memory_pss_mib"_qs) / r.get(u"memory_label_pss_mib"_qs);
+
     const double minimalShown =
         startUntilPainted(minimal, besideMe(QStringLiteral("bench_minimal")),
                           {QStringLiteral("-geometry"), minimalGeometry({1300, 119})}, folder,
@@ -488,10 +504,6 @@ void idleFigures(Results &r, const QString &folder) {
         text, besideMe(QStringLiteral("bench_minimal")),
         {QStringLiteral("-geometry"), minimalGeometry({1300, 400}), QStringLiteral("text")}, folder,
         QPoint(1305, 405), [](QRgb c) { return qGray(c) > 0; });
-    const double labelShown = startUntilPainted(
-        label, besideMe(QStringLiteral("bench_minimal")),
-        {QStringLiteral("-geometry"), minimalGeometry({1300, 700}), QStringLiteral("label")},
-        folder, QPoint(1305, 705), [](QRgb c) { return qGray(c) > 0; });
     running.setWorkingDirectory(folder);
     running.start(self(), {QStringLiteral("probe"), QStringLiteral("game"), QStringLiteral("0"),
                            QStringLiteral("-geometry"), QStringLiteral("+700+119")});
@@ -499,21 +511,18 @@ void idleFigures(Results &r, const QString &folder) {
     if (std::isnan(minimalShown) || std::isnan(textShown) || std::isnan(labelShown) ||
         !runningReady)
         std::fprintf(stderr, "the minimal program or the running game did not start\n");
-    QThread::msleep(1000); // let both sounds finish loading and the windows settle
+    QThread::msleep(1000);
 
-    r[u"memory_mib"_qs] = rssMiB(game.processId());
     r[u"memory_minimal_mib"_qs] = rssMiB(minimal.processId());
     r[u"memory_ratio"_qs] = r.get(u"memory_mib"_qs) / r.get(u"memory_minimal_mib"_qs);
     r[u"memory_minimal_text_mib"_qs] = rssMiB(text.processId());
     r[u"memory_ratio_to_text"_qs] = r.get(u"memory_mib"_qs) / r.get(u"memory_minimal_text_mib"_qs);
-    r[u"memory_minimal_label_mib"_qs] = rssMiB(label.processId());
-    r[u"memory_ratio_label"_qs] = r.get(u"memory_mib"_qs) / r.get(u"memory_minimal_label_mib"_qs);
-    r[u"memory_pss_mib"_qs] = pssMiB(game.processId());
     r[u"memory_minimal_pss_mib"_qs] = pssMiB(minimal.processId());
     // One reading of each program, there if all of them were running.
     bool read = true;
-    for (const char *key : {"memory_mib", "memory_minimal_mib", "memory_minimal_text_mib",
-                            "memory_minimal_label_mib", "memory_pss_mib", "memory_minimal_pss_mib"})
+    for (const char *key :
+         {"memory_mib", "memory_minimal_mib", "memory_minimal_text_mib", "memory_minimal_label_mib",
+          "memory_pss_mib", "memory_label_pss_mib", "memory_minimal_pss_mib"})
         read = read && !std::isnan(r.get(QString::fromLatin1(key)));
     setCount(r, u"memory"_qs, {}, read && runningReady ? 1 : 0, 1);
 
@@ -1150,8 +1159,13 @@ void printTable(const Results &r, int cores, double busy) {
         number(v("memory_ratio_label"), 2) + u" x"_qs, {}, QStringLiteral("<= 1.2 x"),
         number(v("memory_minimal_label_mib"), 1) + u" MiB"_qs, v("memory_ratio_label") <= 1.2,
         memory);
-    row(QStringLiteral("  proportional set (PSS)"), number(v("memory_pss_mib"), 1) + u" MiB"_qs, {},
-        {}, u"minimal "_qs + number(v("memory_minimal_pss_mib"), 1) + u" MiB"_qs, std::nullopt);
+    row(QStringLiteral("  proportional set (PSS), to the label"),
+        number(v("memory_pss_ratio_label"), 2) + u" x"_qs,
+        number(v("memory_pss_mib"), 1) + u" MiB"_qs, QStringLiteral("<= 1.4 x"),
+        u"label "_qs + number(v("memory_label_pss_mib"), 1) + u" MiB, read together"_qs,
+        v("memory_pss_ratio_label") <= 1.4, memory);
+    row(QStringLiteral("  PSS of the empty window, later"), {}, {}, {},
+        u"minimal "_qs + number(v("memory_minimal_pss_mib"), 1) + u" MiB"_qs, std::nullopt);
     row(QStringLiteral("CPU, main window, no game, 10 s"),
         number(v("idle_cpu_percent"), 2) + u" %"_qs,
         u"sched "_qs + number(v("idle_cpu_percent_sched"), 3) + u" %"_qs,
