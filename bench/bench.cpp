@@ -277,6 +277,8 @@ struct Results {
 // How many samples each phase means to take.
 constexpr int TickGames = 10, ClockTicks = 500, Shots = 40, StartupRuns = 8, MenuPairs = 100,
               SoundEvents = 20, FileRuns = 5;
+// The soak: games in one process, and the one after which it should hold all it ever will.
+constexpr int SoakGames = 1000, SoakSettled = 20;
 // The player's path: game processes side by side, each on a display of its own, playing its
 // shot games then its unanswered ones; meanwhile fresh label programs, one after the other.
 constexpr int PlayerDisplays = 10, ShotGames = 3, UnansweredGames = 2, LabelProcesses = 5,
@@ -800,9 +802,9 @@ std::unique_ptr<QProcess> startPlayer(const QString &display, const QStringList 
 }
 
 // Waits for a player and adds what it printed to the samples, as "kind.name" lists.
-void collectPlayer(QProcess &p, const QString &kind, Samples &samples) {
+void collectPlayer(QProcess &p, const QString &kind, Samples &samples, int timeoutMs = 300000) {
     // A game may wait up to 32 s for its gunman, each game it plays.
-    const bool finished = p.waitForFinished(300000) && p.exitCode() == 0;
+    const bool finished = p.waitForFinished(timeoutMs) && p.exitCode() == 0;
     const QByteArray errors = p.readAllStandardError();
     if (!finished)
         std::fprintf(stderr, "bench_player %s failed:\n%s\n", qPrintable(kind), errors.constData());
@@ -897,6 +899,48 @@ void playerFigures(Results &r, const QString &folder, const QString &suffix) {
         });
     s.insert(games.begin(), games.end());
     figures();
+}
+
+// A long evening of play in one game process, from outside on an X server of its own, with a
+// private PulseAudio as a desktop's sound server: はじめ, a shot, the box answered, クリア, a
+// thousand times. What the process holds after the twentieth game, when every window and sound
+// has been made once, against what it holds at the end: its resident set, open files, threads.
+void soakFigures(Results &r, const QString &folder) {
+    setCount(r, u"soak"_qs, {}, 0, SoakGames); // until played
+    SoundServer sound;
+    if (!sound.isRunning())
+        std::fprintf(stderr, "pulseaudio did not start: the soak plays without sound\n");
+    XServers servers(1);
+    if (servers.displays.isEmpty()) {
+        std::fprintf(stderr, "no X server for the soak\n");
+        return;
+    }
+    auto player = startPlayer(servers.displays.first(),
+                              {u"soak"_qs, QString::number(SoakGames), besideMe(u"garutoran"_qs)},
+                              folder, {}, QProcessEnvironment::systemEnvironment());
+    Samples s;
+    collectPlayer(*player, u"soak"_qs, s, 1800000);
+    const Values &rss = s[u"soak.rss"_qs], &fds = s[u"soak.fds"_qs],
+                 &threads = s[u"soak.threads"_qs];
+    const size_t n = std::min({rss.size(), fds.size(), threads.size()});
+    setCount(r, u"soak"_qs, {}, n, SoakGames);
+    if (n <= size_t(SoakSettled))
+        return;
+    const size_t from = SoakSettled - 1, last = n - 1;
+    auto range = [&](const Values &v) {
+        const Values after(v.begin() + long(from), v.begin() + long(n));
+        return std::pair{minimum(after), maximum(after)};
+    };
+    r[u"soak_rss_at_settled_kib"_qs] = rss[from];
+    r[u"soak_rss_growth_kib"_qs] = rss[last] - rss[from];
+    r[u"soak_rss_growth_kib_per_game"_qs] = (rss[last] - rss[from]) / double(last - from);
+    r[u"soak_rss_max_kib"_qs] = range(rss).second;
+    r[u"soak_fds_growth"_qs] = fds[last] - fds[from];
+    r[u"soak_fds_min"_qs] = range(fds).first;
+    r[u"soak_fds_max"_qs] = range(fds).second;
+    r[u"soak_threads_growth"_qs] = threads[last] - threads[from];
+    r[u"soak_threads_min"_qs] = range(threads).first;
+    r[u"soak_threads_max"_qs] = range(threads).second;
 }
 
 // The play folder of the probes: the shipped sounds and help text, and a table of four full
@@ -1185,6 +1229,23 @@ void printTable(const Results &r, int cores, double busy) {
         number(v("hyo_10mb_ms"), 3) + u" ms"_qs, {}, QStringLiteral("(none set)"),
         u"shipped hyo.txt "_qs + number(v("hyo_shipped_ms"), 3) + u" ms"_qs, std::nullopt,
         count(u"hyo_10mb"_qs));
+    const Count soak = count(u"soak"_qs);
+    row(QStringLiteral("resident set growth over the soak"),
+        number(v("soak_rss_growth_kib"), 0) + u" KiB"_qs,
+        number(v("soak_rss_growth_kib_per_game"), 2) + u" a game"_qs, QStringLiteral("<= 256 KiB"),
+        QStringLiteral("from %1 KiB after game %2, max %3")
+            .arg(number(v("soak_rss_at_settled_kib"), 0))
+            .arg(SoakSettled)
+            .arg(number(v("soak_rss_max_kib"), 0)),
+        v("soak_rss_growth_kib") <= 256, soak);
+    row(QStringLiteral("  open files over the soak"), number(v("soak_fds_growth"), 0, true),
+        number(v("soak_fds_min"), 0) + u'-' + number(v("soak_fds_max"), 0),
+        QStringLiteral("constant"), QStringLiteral("after game %1 to the last").arg(SoakSettled),
+        v("soak_fds_min") == v("soak_fds_max"), soak);
+    row(QStringLiteral("  threads over the soak"), number(v("soak_threads_growth"), 0, true),
+        number(v("soak_threads_min"), 0) + u'-' + number(v("soak_threads_max"), 0),
+        QStringLiteral("constant"), QStringLiteral("after game %1 to the last").arg(SoakSettled),
+        v("soak_threads_min") == v("soak_threads_max"), soak);
     std::printf("(%d cores; loaded: %s cores kept busy by spinning processes; errors are measured "
                 "minus nominal, p99 of their magnitude; n: samples taken of those planned)\n",
                 cores, qPrintable(number(busy, 1)));
@@ -1272,6 +1333,9 @@ int main(int argc, char *argv[]) {
         busy = load.busyCores();
         r[u"load_busy_cores"_qs] = busy;
     }
+
+    if (phase("soak", "1000 games in one game process (about 6 min)"))
+        soakFigures(r, folder.path());
 
     printTable(r, cores, busy);
     printJson(r);
