@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds in Release, and measures the game on an X server of its own:
-# its timers idle and with every core busy, shot to score, the player's path played from outside
-# (on ten more X servers), its sounds on a sound server of its own, files, start-up, memory and
-# idle CPU.
-# Prints the table, then the same figures as one JSON line. Phases may be named to run only
-# those: timers shots player sound files startup idle loaded.
+# its timers, shot to score, the player's path played from outside (on ten more X servers, idle
+# and with every core busy, and as a Wayland client of weston), its sounds on sound servers of
+# its own, files, start-up, memory and idle CPU.
+# Prints the table, then the same figures as one JSON line; exits non-zero if a figure has fewer
+# samples than planned. Phases may be named to run only those: timers shots player wayland sound
+# files startup idle loaded, and soak (a thousand games in one process), which only runs when
+# named.
 set -euo pipefail
 cd "$(dirname "$0")"
 BUILD_DIR=build-release

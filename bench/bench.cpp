@@ -786,6 +786,66 @@ private:
     std::vector<std::unique_ptr<QProcess>> servers_;
 };
 
+// Weston with its X11 back end, drawing into one X window that covers the display, taking
+// XTest's input there; its Wayland clients are the programs started with its environment. Its
+// shell shows nothing of its own: a black background, no panel, no animations.
+class Weston {
+public:
+    Weston(const QString &display, const QString &runtimeDir, const QString &socket)
+        : runtimeDir_(runtimeDir), socket_(socket) {
+        const QString config = runtimeDir + u"/weston.ini"_qs;
+        if (!QFile::exists(config)) {
+            QFile ini(config);
+            if (ini.open(QIODevice::WriteOnly))
+                ini.write("[core]\nidle-time=0\n\n[shell]\nbackground-color=0xff000000\n"
+                          "panel-position=none\nlocking=false\nanimation=none\n"
+                          "close-animation=none\nstartup-animation=none\nfocus-animation=none\n");
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        process_.setProcessEnvironment(env);
+        process_.setStandardOutputFile(QProcess::nullDevice());
+        process_.setStandardErrorFile(runtimeDir + u'/' + socket + u".log"_qs);
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        process_.start(QStringLiteral("weston"),
+                       {u"--backend=x11-backend.so"_qs, u"--use-pixman"_qs,
+                        u"--socket="_qs + socket, u"--config="_qs + config,
+                        u"--width="_qs + QString::number(screen->geometry().width()),
+                        u"--height="_qs + QString::number(screen->geometry().height())});
+        process_.waitForStarted(5000);
+    }
+    ~Weston() { stop(process_); }
+    // Up once its socket is there and its shell has had a moment to draw its black.
+    bool waitUntilReady() {
+        const QString socket = runtimeDir_ + u'/' + socket_;
+        for (int i = 0; i < 200 && !QFile::exists(socket); ++i)
+            QThread::msleep(50);
+        QThread::msleep(1000);
+        if (QFile::exists(socket) && process_.state() == QProcess::Running)
+            return true;
+        QFile log(runtimeDir_ + u'/' + socket_ + u".log"_qs);
+        log.open(QIODevice::ReadOnly);
+        std::fprintf(stderr, "weston did not start on %s (state %d, exit %d):\n%s\n",
+                     qPrintable(socket_), int(process_.state()), process_.exitCode(),
+                     log.readAll().right(2000).constData());
+        return false;
+    }
+    QProcessEnvironment clients() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir_);
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), socket_);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        env.insert(QStringLiteral("BENCH_WAYLAND"), QStringLiteral("1"));
+        return env;
+    }
+
+private:
+    QString runtimeDir_, socket_;
+    QProcess process_;
+};
+
 // Starts bench_player in the play folder on a display; its releases are kept apart from the
 // other players' by the lock file, if one is given.
 std::unique_ptr<QProcess> startPlayer(const QString &display, const QStringList &args,
@@ -849,9 +909,10 @@ void spreadFigures(Results &r, const QString &key, const Values &v, int planned,
 // the mark on the screen, the first shot of each game process apart; beside the same for the
 // minimal program with one label, in the same run; and the gunman's first frame to the message
 // box's first frame when nobody shoots.
-void playerFigures(Results &r, const QString &folder, const QString &suffix) {
-    const QString prefix;
-    const int unanswered = UnansweredGames;
+void playerFigures(Results &r, const QString &folder, const QString &suffix, bool wayland = false) {
+    const QString prefix = wayland ? u"wl_"_qs : QString();
+    // No unanswered games on Wayland, where only the shot's path is measured.
+    const int unanswered = wayland ? 0 : UnansweredGames;
     Samples s;
     // The figures of what was played; where nothing could be, their counts say so.
     auto figures = [&] {
@@ -882,7 +943,23 @@ void playerFigures(Results &r, const QString &folder, const QString &suffix) {
         std::fprintf(stderr, "no lock file or too few X servers for the players\n");
         return figures();
     }
-    auto environment = [](int) { return QProcessEnvironment::systemEnvironment(); };
+    // On Wayland, a weston on each display, the benchmark's own too, where the label plays.
+    QTemporaryDir runtime;
+    std::vector<std::unique_ptr<Weston>> westons;
+    if (wayland) {
+        QStringList displays = servers.displays;
+        displays << qEnvironmentVariable("DISPLAY");
+        for (int i = 0; i < displays.size(); ++i)
+            westons.push_back(std::make_unique<Weston>(displays[i], runtime.path(),
+                                                       QStringLiteral("bench-%1").arg(i)));
+        for (auto &w : westons)
+            if (!w->waitUntilReady())
+                return figures();
+    }
+    auto environment = [&](int display) {
+        return wayland ? westons[size_t(display)]->clients()
+                       : QProcessEnvironment::systemEnvironment();
+    };
     const Samples games = playGames(
         servers.displays, {QString::number(ShotGames), QString::number(unanswered)}, folder,
         lock.fileName(), environment, [&] {
@@ -1076,10 +1153,13 @@ void printTable(const Results &r, int cores, double busy) {
     // From outside, through the X server: the game against the label program played in the
     // same run, idle and with every core busy.
     const QString withinMinimal = QStringLiteral("<= 1.5 x minimal");
-    const std::pair<const char *, const char *> playerRuns[] = {{"", ""}, {"", "_loaded"}};
+    const std::pair<const char *, const char *> playerRuns[] = {
+        {"", ""}, {"", "_loaded"}, {"wl_", ""}};
     for (const auto &[prefix, load] : playerRuns) {
         const QString suffix = QString::fromLatin1(load);
-        const QString when = suffix.isEmpty() ? QStringLiteral("idle") : QStringLiteral("loaded");
+        const QString when = *prefix            ? QStringLiteral("Wayland")
+                             : suffix.isEmpty() ? QStringLiteral("idle")
+                                                : QStringLiteral("loaded");
         auto key = [&, prefix = prefix](const char *name) {
             return QString::fromLatin1(prefix) + QString::fromLatin1(name);
         };
@@ -1118,6 +1198,8 @@ void printTable(const Results &r, int cores, double busy) {
             number(k("first_mark_ms"), 2) + u" ms"_qs, max("first_mark"), withinMinimal,
             number(k("first_mark_ratio"), 2) + u" x"_qs, k("first_mark_ratio") <= 1.5,
             withLabel(count(key("first_mark"), suffix)), labelSpread("first_mark_ms"));
+        if (*prefix) // only the shot's path is played on Wayland
+            continue;
         row(QStringLiteral("unanswered gunman to box (%1)").arg(when),
             number(k("unanswered_to_box_ms"), 1) + u" ms"_qs,
             number(k("unanswered_to_box_min_ms"), 1) + u'-' +
@@ -1282,7 +1364,7 @@ int main(int argc, char *argv[]) {
     // Every phase by default; naming some on the command line runs only those.
     QStringList phases = app.arguments().mid(1);
     if (phases.isEmpty())
-        phases = {u"timers"_qs, u"shots"_qs,   u"player"_qs, u"sound"_qs,
+        phases = {u"timers"_qs, u"shots"_qs,   u"player"_qs, u"wayland"_qs, u"sound"_qs,
                   u"files"_qs,  u"startup"_qs, u"idle"_qs,   u"loaded"_qs};
     auto phase = [&](const char *name, const char *what) {
         if (!phases.contains(QString::fromLatin1(name)))
@@ -1303,6 +1385,8 @@ int main(int argc, char *argv[]) {
     }
     if (phase("player", "the player's path from outside, on 10 X servers (about 2.5 min)"))
         playerFigures(r, folder.path(), {});
+    if (phase("wayland", "the player's path on Wayland, in 11 westons (about 2 min)"))
+        playerFigures(r, folder.path(), {}, true);
     if (phase("files", "files")) {
         Samples files =
             runProbes({{QStringLiteral("files"), QString::number(FileRuns)}}, folder.path());
