@@ -5,8 +5,7 @@
 # its own, files, start-up, memory and idle CPU.
 # Prints the table, then the same figures as one JSON line; exits non-zero if a figure has fewer
 # samples than planned. Phases may be named to run only those: timers shots player wayland sound
-# files startup idle loaded, and soak (a thousand games in one process), which only runs when
-# named.
+# files startup idle loaded soak (a thousand games in one game process).
 set -euo pipefail
 cd "$(dirname "$0")"
 BUILD_DIR=build-release

@@ -1365,7 +1365,7 @@ int main(int argc, char *argv[]) {
     QStringList phases = app.arguments().mid(1);
     if (phases.isEmpty())
         phases = {u"timers"_qs, u"shots"_qs,   u"player"_qs, u"wayland"_qs, u"sound"_qs,
-                  u"files"_qs,  u"startup"_qs, u"idle"_qs,   u"loaded"_qs};
+                  u"files"_qs,  u"startup"_qs, u"idle"_qs,   u"loaded"_qs,  u"soak"_qs};
     auto phase = [&](const char *name, const char *what) {
         if (!phases.contains(QString::fromLatin1(name)))
             return false;
@@ -1418,7 +1418,7 @@ int main(int argc, char *argv[]) {
         r[u"load_busy_cores"_qs] = busy;
     }
 
-    if (phase("soak", "1000 games in one game process (about 6 min)"))
+    if (phase("soak", "1000 games in one game process (about 4 min)"))
         soakFigures(r, folder.path());
 
     printTable(r, cores, busy);
