@@ -162,6 +162,13 @@ public:
             if (left <= 0)
                 return std::nullopt;
             XFlush(display_);
+            // XCB reads what the server sent while it writes, into a queue of its own that the
+            // socket no longer tells of: a drawing read so would wait for the next one, or for
+            // the deadline, and be stamped then.
+            readAt_ = nowMs();
+            takeIn();
+            if (!read_.empty())
+                continue;
             pollfd fd{ConnectionNumber(display_), POLLIN, 0};
             if (poll(&fd, 1, int(std::ceil(left))) > 0) {
                 readAt_ = nowMs();
@@ -301,14 +308,15 @@ private:
     // Moves the events read from the server so far to the player's own queue, each stamped
     // with the time of the read that brought it: grabs in between do not make it later. Events
     // that came while a call waited for its answer wait in XCB's queue, not in Xlib's, and the
-    // socket no longer says they are there: reading after reading takes them too.
+    // socket no longer says they are there: reading after reading takes them too. Xlib reads
+    // only while its own queue is empty, so it is asked again once that is emptied.
     void takeIn() {
-        XEventsQueued(display_, QueuedAfterReading);
-        while (XEventsQueued(display_, QueuedAlready) > 0) {
-            XEvent e;
-            XNextEvent(display_, &e);
-            read_.emplace_back(e, readAt_);
-        }
+        while (XEventsQueued(display_, QueuedAfterReading) > 0)
+            while (XEventsQueued(display_, QueuedAlready) > 0) {
+                XEvent e;
+                XNextEvent(display_, &e);
+                read_.emplace_back(e, readAt_);
+            }
     }
 
     // A call that may wait for the server's answer, reading the events that came meanwhile:
