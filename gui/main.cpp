@@ -10,6 +10,7 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 
@@ -60,6 +61,9 @@ int main(int argc, char *argv[]) {
     ClockSeededRandom random;
     MessageWatch messages;
     Application app(argc, argv);
+    // Qt scales the large pictures on its thread pool, once per size; its threads would then
+    // wait idle for half a minute before they end. They end as soon as the pictures are made.
+    QThreadPool::globalInstance()->setExpiryTimeout(0);
     messages.windowSystemOpened();
     if (!refusal.isEmpty()) {
         tell(refusal, QMessageBox::Critical);
