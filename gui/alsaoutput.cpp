@@ -29,7 +29,8 @@ constexpr int BlockMs = 10;
     F(snd_pcm_prepare)                                                                             \
     F(snd_pcm_close)                                                                               \
     F(snd_strerror)                                                                                \
-    F(snd_lib_error_set_local)
+    F(snd_lib_error_set_local)                                                                     \
+    F(snd_config_update_free_global)
 
 GARUTORAN_RUNTIME_LIBRARY(AlsaLibrary, "libasound.so.2", GARUTORAN_ALSA_FUNCTIONS)
 
@@ -162,7 +163,12 @@ std::unique_ptr<SoundOutput> openAlsaOutput(StreamFormat format, QString *reason
         *reason = QStringLiteral("no sound device");
         return nullptr;
     }
-    std::shared_ptr<const AlsaLibrary> alsa = loadAlsaLibrary();
+    // The configuration libasound read is freed before the library is closed: it would be left
+    // allocated, with nothing pointing to it.
+    std::shared_ptr<const AlsaLibrary> alsa =
+        loadWithSetUp<AlsaLibrary>(loadAlsaLibrary, nullptr, [](const AlsaLibrary &library) {
+            library.snd_config_update_free_global();
+        });
     if (!alsa) {
         *reason = QStringLiteral("no libasound");
         return nullptr;

@@ -46,22 +46,9 @@ GARUTORAN_RUNTIME_LIBRARY(PipeWireLibrary, "libpipewire-0.3.so.0", GARUTORAN_PIP
 
 // libpipewire, set up (its support plugins loaded) for as long as an output uses it.
 std::shared_ptr<const PipeWireLibrary> setUpPipeWire() {
-    static std::mutex settingUp;
-    static std::weak_ptr<const PipeWireLibrary> setUp;
-    const std::lock_guard<std::mutex> locked(settingUp);
-    if (std::shared_ptr<const PipeWireLibrary> pw = setUp.lock())
-        return pw;
-    std::shared_ptr<const PipeWireLibrary> library = loadPipeWireLibrary();
-    if (!library)
-        return nullptr;
-    library->pw_init(nullptr, nullptr);
-    std::shared_ptr<const PipeWireLibrary> pw(library.get(),
-                                              [library](const PipeWireLibrary *) mutable {
-                                                  library->pw_deinit();
-                                                  library.reset();
-                                              });
-    setUp = pw;
-    return pw;
+    return loadWithSetUp<PipeWireLibrary>(
+        loadPipeWireLibrary, [](const PipeWireLibrary &pw) { pw.pw_init(nullptr, nullptr); },
+        [](const PipeWireLibrary &pw) { pw.pw_deinit(); });
 }
 
 // The period the stream asks of the graph while it plays: 5.3 ms, so that a sound starts in

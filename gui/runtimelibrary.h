@@ -38,3 +38,28 @@
         loaded = functions;                                                                        \
         return functions;                                                                          \
     }
+
+// The library's table with a call made when the library is loaded and another before it is
+// closed, shared the same way: for a library that keeps a state of its own while it is loaded.
+template <class Table>
+std::shared_ptr<const Table> loadWithSetUp(std::shared_ptr<const Table> (*load)(),
+                                           void (*setUp)(const Table &),
+                                           void (*tearDown)(const Table &)) {
+    static std::mutex settingUp;
+    static std::weak_ptr<const Table> setUpAlready;
+    const std::lock_guard<std::mutex> locked(settingUp);
+    if (std::shared_ptr<const Table> table = setUpAlready.lock())
+        return table;
+    std::shared_ptr<const Table> library = load();
+    if (!library)
+        return nullptr;
+    if (setUp)
+        setUp(*library);
+    std::shared_ptr<const Table> table(library.get(), [library, tearDown](const Table *) mutable {
+        if (tearDown)
+            tearDown(*library);
+        library.reset();
+    });
+    setUpAlready = table;
+    return table;
+}
