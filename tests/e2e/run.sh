@@ -82,12 +82,14 @@ fail() {
 
 ui() { /usr/bin/python3 "$here/ui.py" "$@" || fail "ui.py $*"; }
 
-# Xvfb on the first free display of the range; ours once its lock file names our server.
+# Xvfb on the first free display of the range; ours once its lock file names our server. With
+# -noreset: otherwise the server resets as the check's client leaves and may drop the game's
+# connection made meanwhile.
 start_x() {
     local n tries xvfb
     for tries in $(seq 60); do
         for n in ${GARUTORAN_E2E_DISPLAYS:-$(seq 45 54)}; do
-            Xvfb ":$n" -screen 0 "$screen" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+            Xvfb ":$n" -screen 0 "$screen" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
             xvfb=$!
             for _ in $(seq 50); do
                 kill -0 "$xvfb" 2>/dev/null || break
