@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QtEndian>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 // Plays a sound and waits for the player to say whether it sounds.
@@ -78,6 +79,30 @@ QByteArray wave(int rate, int channels, const QList<qint16> &samples, int bits =
     qToLittleEndian<quint32>(quint32(body.size()), riff.data() + 4);
     return riff + body;
 }
+
+// Environment variables set (an empty value unsets one) for as long as it lives.
+class Environment {
+public:
+    Environment(std::initializer_list<std::pair<const char *, QByteArray>> values) {
+        for (const auto &[name, value] : values) {
+            saved_.emplace_back(name, qgetenv(name));
+            set(name, value);
+        }
+    }
+    ~Environment() {
+        for (const auto &[name, value] : saved_)
+            set(name, value);
+    }
+
+private:
+    static void set(const char *name, const QByteArray &value) {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    std::vector<std::pair<const char *, QByteArray>> saved_;
+};
 
 QList<qint16> rendered(Voice &voice, int frames, int channels) {
     QList<qint16> out(frames * channels);
@@ -237,21 +262,11 @@ void TestSound::libpipewireIsLoadedOnlyWhereAServerListens() {
     // A path given is made within the folder.
     if (remote.startsWith(u'/'))
         remote = folder.path(remote.mid(1));
-    const QByteArray saved[3] = {qgetenv("PIPEWIRE_REMOTE"), qgetenv("PIPEWIRE_RUNTIME_DIR"),
-                                 qgetenv("XDG_RUNTIME_DIR")};
-    auto set = [](const char *name, const QByteArray &value) {
-        if (value.isEmpty())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    };
-    set("PIPEWIRE_REMOTE", remote.toLocal8Bit());
-    set("PIPEWIRE_RUNTIME_DIR", {});
-    set("XDG_RUNTIME_DIR", runtime.isEmpty() ? QByteArray() : folder.path(runtime).toLocal8Bit());
+    const Environment environment{
+        {"PIPEWIRE_REMOTE", remote.toLocal8Bit()},
+        {"PIPEWIRE_RUNTIME_DIR", {}},
+        {"XDG_RUNTIME_DIR", runtime.isEmpty() ? QByteArray() : folder.path(runtime).toLocal8Bit()}};
     const bool found = pipeWireServerFindable();
-    set("PIPEWIRE_REMOTE", saved[0]);
-    set("PIPEWIRE_RUNTIME_DIR", saved[1]);
-    set("XDG_RUNTIME_DIR", saved[2]);
     QCOMPARE(found, findable);
 }
 
@@ -285,20 +300,11 @@ void TestSound::libpulseIsLoadedOnlyWhereItWouldFindAServer() {
     QVERIFY(QDir().mkpath(folder.path(QStringLiteral("run/pulse"))));
     if (socket)
         folder.write(QStringLiteral("run/pulse/native"), {});
-    const QByteArray saved[2] = {qgetenv("XDG_RUNTIME_DIR"), qgetenv("PULSE_SERVER")};
-    qputenv("PULSE_CLIENTCONFIG", folder.path(QStringLiteral("client.conf")).toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", folder.path(QStringLiteral("run")).toLocal8Bit());
-    if (server.isEmpty())
-        qunsetenv("PULSE_SERVER");
-    else
-        qputenv("PULSE_SERVER", server);
+    const Environment environment{
+        {"PULSE_CLIENTCONFIG", folder.path(QStringLiteral("client.conf")).toLocal8Bit()},
+        {"XDG_RUNTIME_DIR", folder.path(QStringLiteral("run")).toLocal8Bit()},
+        {"PULSE_SERVER", server}};
     const bool found = pulseServerFindable();
-    qunsetenv("PULSE_CLIENTCONFIG");
-    qputenv("XDG_RUNTIME_DIR", saved[0]);
-    if (saved[1].isEmpty())
-        qunsetenv("PULSE_SERVER");
-    else
-        qputenv("PULSE_SERVER", saved[1]);
     QCOMPARE(found, findable);
 }
 
