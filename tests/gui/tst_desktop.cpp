@@ -148,7 +148,7 @@ void TestDesktop::fixedBackgroundsKeepTheirTextColoursUnderADarkTheme_data() {
                                           << "points1" << black << maroon;
     QTest::newRow("a name of the board") << "main"
                                          << "name3" << black << maroon;
-    // What the design leaves to the system follows the theme.
+    // What the game leaves to the system follows the theme.
     QTest::newRow("Start") << "main"
                            << "startButton" << themeText << themeButton;
     QTest::newRow("the name window's OK") << "name"
@@ -181,7 +181,7 @@ void TestDesktop::fixedBackgroundsKeepTheirTextColoursUnderADarkTheme() {
         filled = filled->parentWidget();
     QCOMPARE(button ? palette.color(QPalette::Button) : filled->palette().color(QPalette::Window),
              background);
-    // Readable, but where the design's own dark red behind black falls short (2.7:1).
+    // Readable, but where the game's own dark red behind black falls short (2.7:1).
     if (background != QColor(128, 64, 64))
         QVERIFY2(contrast(text, background) >= 4.5,
                  qPrintable(QString::number(contrast(text, background))));
