@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds in Release, and measures the game on an X server of its own:
-# its timers idle and with every core busy, shot to score, the player's path played from outside
-# (on ten more X servers), its sounds on a sound server of its own, files, start-up, memory and
-# idle CPU.
-# Prints the table, then the same figures as one JSON line. Phases may be named to run only
-# those: timers shots player sound files startup idle loaded.
+# its timers, shot to score, the player's path played from outside (on ten more X servers, idle
+# and with every core busy, and as a Wayland client of weston), its sounds on sound servers of
+# its own, files, start-up, memory and idle CPU.
+# Prints the table, then the same figures as one JSON line; exits non-zero if a figure has fewer
+# samples than planned. Phases may be named to run only those: timers shots player wayland sound
+# files startup idle loaded soak (a thousand games in one game process).
 set -euo pipefail
 cd "$(dirname "$0")"
 BUILD_DIR=build-release
@@ -15,7 +16,7 @@ SETUP_FOR=bench
 # A real X server, so that windows are mapped and painted as on a desktop and start-up can be
 # watched from outside; Xvfb picks a free display itself.
 display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -br -nolisten tcp 3>"$display_file" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -br -nolisten tcp -noreset 3>"$display_file" 2>/dev/null &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; rm -f "$display_file"' EXIT
 for _ in $(seq 100); do

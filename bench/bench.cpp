@@ -75,6 +75,14 @@ Values magnitudes(Values v) {
     return v;
 }
 
+// A sample kept if it was taken; one that was not says so.
+void keep(Values &values, double sample, const char *what) {
+    if (std::isnan(sample))
+        std::fprintf(stderr, "no %s sample: the window did not show within 15 s\n", what);
+    else
+        values.push_back(sample);
+}
+
 double nowMs() {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
@@ -266,6 +274,23 @@ struct Results {
     }
 };
 
+// How many samples each phase means to take.
+constexpr int TickGames = 10, ClockTicks = 500, Shots = 40, StartupRuns = 8, MenuPairs = 100,
+              SoundEvents = 20, FileRuns = 5;
+// The soak: games in one process, and the one after which it should hold all it ever will.
+constexpr int SoakGames = 1000, SoakSettled = 20;
+// The player's path: game processes side by side, each on a display of its own, playing its
+// shot games then its unanswered ones; meanwhile fresh label programs, one after the other.
+constexpr int PlayerDisplays = 10, ShotGames = 3, UnansweredGames = 2, LabelProcesses = 5,
+              LabelReleases = 6;
+
+// A figure's count of samples, KEY_n, beside the count planned, KEY_planned, each followed by
+// the suffix: a figure with fewer samples than planned is INCOMPLETE in the table.
+void setCount(Results &r, const QString &key, const QString &suffix, size_t n, int planned) {
+    r[key + u"_n"_qs + suffix] = double(n);
+    r[key + u"_planned"_qs + suffix] = planned;
+}
+
 void timingFigures(Results &r, const Samples &s, const QString &suffix) {
     auto values = [&](const char *key) {
         auto it = s.find(QString::fromLatin1(key));
@@ -276,7 +301,10 @@ void timingFigures(Results &r, const Samples &s, const QString &suffix) {
     r[u"tick_median_error_ms"_qs + suffix] = median(game);
     r[u"tick_p99_error_ms"_qs + suffix] = percentile(magnitudes(game), 0.99);
     r[u"tick_max_error_ms"_qs + suffix] = maximum(magnitudes(game));
-    r[u"ticks_measured"_qs + suffix] = double(game.size());
+    // Each game counts its 50 ticks; the reference loop ticks on its own.
+    setCount(r, u"ticks"_qs, suffix, game.size(), TickGames * 50);
+    setCount(r, u"coarse_ticks"_qs, suffix, coarse.size(), TickGames * 50);
+    setCount(r, u"counts"_qs, suffix, values("ticks.count").size(), TickGames);
     r[u"tick_late_median_ms"_qs + suffix] = median(values("ticks.late"));
     r[u"tick_late_p99_ms"_qs + suffix] = percentile(magnitudes(values("ticks.late")), 0.99);
     r[u"coarse_tick_late_p99_ms"_qs + suffix] = percentile(magnitudes(values("coarse.late")), 0.99);
@@ -294,19 +322,21 @@ void timingFigures(Results &r, const Samples &s, const QString &suffix) {
     const Values reference = minus(values("clock.tick"), 50);
     r[u"clock_tick_median_error_ms"_qs + suffix] = median(reference);
     r[u"clock_tick_p99_error_ms"_qs + suffix] = percentile(magnitudes(reference), 0.99);
+    setCount(r, u"clock_ticks"_qs, suffix, reference.size(), ClockTicks);
     r[suffix.isEmpty() ? u"tick_p99_ratio_idle"_qs : u"tick_p99_ratio_loaded"_qs] =
         r.get(u"tick_p99_error_ms"_qs + suffix) / r.get(u"clock_tick_p99_error_ms"_qs + suffix);
     const Values popups = minus(values("popups.popup"), 3200);
     r[u"popup_median_error_ms"_qs + suffix] = median(popups);
     r[u"popup_max_error_ms"_qs + suffix] = maximum(magnitudes(popups));
-    r[u"popups_measured"_qs + suffix] = double(popups.size());
+    setCount(r, u"popups"_qs, suffix, popups.size(), TickGames);
 }
 
 QList<QStringList> timingProbes() {
-    return {{QStringLiteral("ticks"), QStringLiteral("10")},
-            {QStringLiteral("coarse"), QStringLiteral("10")},
-            {QStringLiteral("popups"), QStringLiteral("10")},
-            {QStringLiteral("clock"), QStringLiteral("500")}};
+    const QString games = QString::number(TickGames);
+    return {{QStringLiteral("ticks"), games},
+            {QStringLiteral("coarse"), games},
+            {QStringLiteral("popups"), games},
+            {QStringLiteral("clock"), QString::number(ClockTicks)}};
 }
 
 // The game installed into a temporary prefix, as a player's menu starts it: the command of its
@@ -344,6 +374,7 @@ bool installForMenu(MenuEntry &entry) {
 }
 
 void startupFigures(Results &r, const QString &folder) {
+    setCount(r, u"startup_menu"_qs, {}, 0, MenuPairs); // until measured
     MenuEntry menu;
     const bool installed = installForMenu(menu);
     const QString game = besideMe(QStringLiteral("garutoran"));
@@ -354,7 +385,7 @@ void startupFigures(Results &r, const QString &folder) {
     auto notBlack = [](QRgb c) { return qGray(c) > 0; };
     Values gameMs, minimalMs, textMs, labelMs;
     // One start of each first, unmeasured, so that all find their files in the cache.
-    for (int run = -1; run < 8; ++run) {
+    for (int run = -1; run < StartupRuns; ++run) {
         QProcess g, m, t, l;
         const double gt = startUntilPainted(g, game, {}, folder, probe, green);
         stop(g);
@@ -367,13 +398,21 @@ void startupFigures(Results &r, const QString &folder) {
                                             probe, notBlack);
         stop(l);
         if (run >= 0) {
-            gameMs.push_back(gt);
-            minimalMs.push_back(mt);
-            textMs.push_back(tt);
-            labelMs.push_back(lt);
+            keep(gameMs, gt, "start-up of the game");
+            keep(minimalMs, mt, "start-up of the minimal program");
+            keep(textMs, tt, "start-up of the text program");
+            keep(labelMs, lt, "start-up of the label program");
         }
     }
+    setCount(r, u"startup"_qs, {},
+             std::min({gameMs.size(), minimalMs.size(), textMs.size(), labelMs.size()}),
+             StartupRuns);
     r[u"startup_ms"_qs] = median(gameMs);
+    r[u"startup_max_ms"_qs] = maximum(gameMs);
+    r[u"startup_minimal_min_ms"_qs] = minimum(minimalMs);
+    r[u"startup_minimal_max_ms"_qs] = maximum(minimalMs);
+    r[u"startup_minimal_label_min_ms"_qs] = minimum(labelMs);
+    r[u"startup_minimal_label_max_ms"_qs] = maximum(labelMs);
     r[u"startup_minimal_ms"_qs] = median(minimalMs);
     r[u"startup_ratio"_qs] = median(gameMs) / median(minimalMs);
     r[u"startup_minimal_text_ms"_qs] = median(textMs);
@@ -387,7 +426,7 @@ void startupFigures(Results &r, const QString &folder) {
     // from minute to minute. A hundred, as two starts of one program differ by a fifth here.
     // The first pair, unmeasured, makes the player's folder.
     Values menuMs, programMs, ratios;
-    for (int pair = -1; pair < 100; ++pair) {
+    for (int pair = -1; pair < MenuPairs; ++pair) {
         QProcess g, e;
         e.setProcessEnvironment(menu.environment);
         const auto startProgram = [&] {
@@ -409,12 +448,15 @@ void startupFigures(Results &r, const QString &folder) {
             et = startFromMenu();
             gt = startProgram();
         }
-        if (pair >= 0) {
+        if (pair >= 0 && !std::isnan(gt) && !std::isnan(et)) {
             programMs.push_back(gt);
             menuMs.push_back(et);
             ratios.push_back(et / gt);
+        } else if (pair >= 0) {
+            std::fprintf(stderr, "no start-up pair %d: a window did not show within 15 s\n", pair);
         }
     }
+    setCount(r, u"startup_menu"_qs, {}, ratios.size(), MenuPairs);
     r[u"startup_menu_ms"_qs] = median(menuMs);
     r[u"startup_menu_program_ms"_qs] = median(programMs);
     r[u"startup_ratio_menu"_qs] = median(ratios);
@@ -423,6 +465,7 @@ void startupFigures(Results &r, const QString &folder) {
 // The real game taken to its main window through the title screen's OK, the minimal program
 // and a running game side by side: their memory, then their CPU time over ten seconds.
 void idleFigures(Results &r, const QString &folder) {
+    setCount(r, u"memory"_qs, {}, 0, 1); // until read
     QProcess game, minimal, text, label, running;
     const double started =
         startUntilPainted(game, besideMe(QStringLiteral("garutoran")), {}, folder,
@@ -439,6 +482,22 @@ void idleFigures(Results &r, const QString &folder) {
         stop(game);
         return;
     }
+    // The game and the label program first, alone but for this process: a page's share in the
+    // proportional set depends on how many processes map it, so both are read together, while
+    // no other program of Qt runs.
+    const double labelShown = startUntilPainted(
+        label, besideMe(QStringLiteral("bench_minimal")),
+        {QStringLiteral("-geometry"), minimalGeometry({1300, 700}), QStringLiteral("label")},
+        folder, QPoint(1305, 705), [](QRgb c) { return qGray(c) > 0; });
+    QThread::msleep(1000); // let both sounds finish loading and the windows settle
+    r[u"memory_mib"_qs] = rssMiB(game.processId());
+    r[u"memory_minimal_label_mib"_qs] = rssMiB(label.processId());
+    r[u"memory_pss_mib"_qs] = pssMiB(game.processId());
+    r[u"memory_label_pss_mib"_qs] = pssMiB(label.processId());
+    r[u"memory_ratio_label"_qs] = r.get(u"memory_mib"_qs) / r.get(u"memory_minimal_label_mib"_qs);
+    r[u"memory_pss_ratio_label"_qs] =
+        r.get(u"memory_pss_mib"_qs) / r.get(u"memory_label_pss_mib"_qs);
+
     const double minimalShown =
         startUntilPainted(minimal, besideMe(QStringLiteral("bench_minimal")),
                           {QStringLiteral("-geometry"), minimalGeometry({1300, 119})}, folder,
@@ -447,10 +506,6 @@ void idleFigures(Results &r, const QString &folder) {
         text, besideMe(QStringLiteral("bench_minimal")),
         {QStringLiteral("-geometry"), minimalGeometry({1300, 400}), QStringLiteral("text")}, folder,
         QPoint(1305, 405), [](QRgb c) { return qGray(c) > 0; });
-    const double labelShown = startUntilPainted(
-        label, besideMe(QStringLiteral("bench_minimal")),
-        {QStringLiteral("-geometry"), minimalGeometry({1300, 700}), QStringLiteral("label")},
-        folder, QPoint(1305, 705), [](QRgb c) { return qGray(c) > 0; });
     running.setWorkingDirectory(folder);
     running.start(self(), {QStringLiteral("probe"), QStringLiteral("game"), QStringLiteral("0"),
                            QStringLiteral("-geometry"), QStringLiteral("+700+119")});
@@ -458,17 +513,20 @@ void idleFigures(Results &r, const QString &folder) {
     if (std::isnan(minimalShown) || std::isnan(textShown) || std::isnan(labelShown) ||
         !runningReady)
         std::fprintf(stderr, "the minimal program or the running game did not start\n");
-    QThread::msleep(1000); // let both sounds finish loading and the windows settle
+    QThread::msleep(1000);
 
-    r[u"memory_mib"_qs] = rssMiB(game.processId());
     r[u"memory_minimal_mib"_qs] = rssMiB(minimal.processId());
     r[u"memory_ratio"_qs] = r.get(u"memory_mib"_qs) / r.get(u"memory_minimal_mib"_qs);
     r[u"memory_minimal_text_mib"_qs] = rssMiB(text.processId());
     r[u"memory_ratio_to_text"_qs] = r.get(u"memory_mib"_qs) / r.get(u"memory_minimal_text_mib"_qs);
-    r[u"memory_minimal_label_mib"_qs] = rssMiB(label.processId());
-    r[u"memory_ratio_label"_qs] = r.get(u"memory_mib"_qs) / r.get(u"memory_minimal_label_mib"_qs);
-    r[u"memory_pss_mib"_qs] = pssMiB(game.processId());
     r[u"memory_minimal_pss_mib"_qs] = pssMiB(minimal.processId());
+    // One reading of each program, there if all of them were running.
+    bool read = true;
+    for (const char *key :
+         {"memory_mib", "memory_minimal_mib", "memory_minimal_text_mib", "memory_minimal_label_mib",
+          "memory_pss_mib", "memory_label_pss_mib", "memory_minimal_pss_mib"})
+        read = read && !std::isnan(r.get(QString::fromLatin1(key)));
+    setCount(r, u"memory"_qs, {}, read && runningReady ? 1 : 0, 1);
 
     const qint64 pids[3] = {game.processId(), minimal.processId(), running.processId()};
     double ticks[2][3], run[2][3];
@@ -580,7 +638,8 @@ void soundFiguresOn(Results &r, const QString &folder, const QStringList &record
         stop(recorder);
         return;
     }
-    const Samples game = runProbes({{QStringLiteral("sounds"), QStringLiteral("20")}}, folder);
+    const Samples game =
+        runProbes({{QStringLiteral("sounds"), QString::number(SoundEvents)}}, folder);
     QThread::msleep(1000);
     // The cached sample that pactl plays, uploaded once.
     QProcess::execute(QStringLiteral("pactl"),
@@ -626,6 +685,16 @@ void soundFiguresOn(Results &r, const QString &folder, const QStringList &record
     r[key("popup_to_sound_ms")] = median(popupDelay);
     r[key("release_to_sound_ms")] = median(releaseDelay);
     r[key("sound_worst_ms")] = std::max(maximum(popupDelay), maximum(releaseDelay));
+    // A pop-up or a release whose sound was not heard within 250 ms is a sample missing.
+    setCount(r, prefix + u"popup_to_sound"_qs, suffix, popupDelay.size(), SoundEvents);
+    setCount(r, prefix + u"release_to_sound"_qs, suffix, releaseDelay.size(), SoundEvents);
+    // Every pop-up plays one sound, the gunman's too, and every shot one more.
+    setCount(r, prefix + u"sounds_played"_qs, suffix, popups.size() + 2 * releases.size(),
+             3 * SoundEvents);
+    if (popupDelay.size() < popups.size() || releaseDelay.size() < releases.size())
+        std::fprintf(stderr, "%s: %zu of %zu pop-ups and %zu of %zu releases heard within 250 ms\n",
+                     qPrintable(prefix + suffix), popupDelay.size(), popups.size(),
+                     releaseDelay.size(), releases.size());
     r[key("sounds_played")] = double(popups.size() + 2 * releases.size());
     // Every pop-up plays the pop-up sound, the gunman's too; every shot the shot.
     const double pop = soundLength(folder + u"/po.wav"_qs);
@@ -649,6 +718,13 @@ void soundFiguresOn(Results &r, const QString &folder, const QStringList &record
 // graph: with the recorder asking for 2 ms, and for 1024 frames (the graph's default period),
 // so that only the game asks for less.
 void soundFigures(Results &r, const QString &folder) {
+    // Until measured, on each server and setting.
+    for (const auto &[prefix, suffix] : {std::pair{u""_qs, u""_qs}, std::pair{u"pw_"_qs, u""_qs},
+                                         std::pair{u"pw_"_qs, u"_q1024"_qs}}) {
+        for (const char *name : {"popup_to_sound", "release_to_sound"})
+            setCount(r, prefix + QString::fromLatin1(name), suffix, 0, SoundEvents);
+        setCount(r, prefix + u"sounds_played"_qs, suffix, 0, 3 * SoundEvents);
+    }
     const QString po = folder + u"/po.wav"_qs;
     const ReferencePlayer paplay = {u"paplay"_qs, u"paplay"_qs, {po}};
     const ReferencePlayer pactl = {
@@ -688,7 +764,8 @@ public:
             p->start(QStringLiteral("Xvfb"),
                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                       QStringLiteral("0"), QStringLiteral("1920x1200x24"), QStringLiteral("-br"),
-                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                      QStringLiteral("-noreset")});
             servers_.push_back(std::move(p));
         }
         for (auto &p : servers_) {
@@ -709,12 +786,72 @@ private:
     std::vector<std::unique_ptr<QProcess>> servers_;
 };
 
+// Weston with its X11 back end, drawing into one X window that covers the display, taking
+// XTest's input there; its Wayland clients are the programs started with its environment. Its
+// shell shows nothing of its own: a black background, no panel, no animations.
+class Weston {
+public:
+    Weston(const QString &display, const QString &runtimeDir, const QString &socket)
+        : runtimeDir_(runtimeDir), socket_(socket) {
+        const QString config = runtimeDir + u"/weston.ini"_qs;
+        if (!QFile::exists(config)) {
+            QFile ini(config);
+            if (ini.open(QIODevice::WriteOnly))
+                ini.write("[core]\nidle-time=0\n\n[shell]\nbackground-color=0xff000000\n"
+                          "panel-position=none\nlocking=false\nanimation=none\n"
+                          "close-animation=none\nstartup-animation=none\nfocus-animation=none\n");
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        process_.setProcessEnvironment(env);
+        process_.setStandardOutputFile(QProcess::nullDevice());
+        process_.setStandardErrorFile(runtimeDir + u'/' + socket + u".log"_qs);
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        process_.start(QStringLiteral("weston"),
+                       {u"--backend=x11-backend.so"_qs, u"--use-pixman"_qs,
+                        u"--socket="_qs + socket, u"--config="_qs + config,
+                        u"--width="_qs + QString::number(screen->geometry().width()),
+                        u"--height="_qs + QString::number(screen->geometry().height())});
+        process_.waitForStarted(5000);
+    }
+    ~Weston() { stop(process_); }
+    // Up once its socket is there and its shell has had a moment to draw its black.
+    bool waitUntilReady() {
+        const QString socket = runtimeDir_ + u'/' + socket_;
+        for (int i = 0; i < 200 && !QFile::exists(socket); ++i)
+            QThread::msleep(50);
+        QThread::msleep(1000);
+        if (QFile::exists(socket) && process_.state() == QProcess::Running)
+            return true;
+        QFile log(runtimeDir_ + u'/' + socket_ + u".log"_qs);
+        log.open(QIODevice::ReadOnly);
+        std::fprintf(stderr, "weston did not start on %s (state %d, exit %d):\n%s\n",
+                     qPrintable(socket_), int(process_.state()), process_.exitCode(),
+                     log.readAll().right(2000).constData());
+        return false;
+    }
+    QProcessEnvironment clients() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir_);
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), socket_);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        env.insert(QStringLiteral("BENCH_WAYLAND"), QStringLiteral("1"));
+        return env;
+    }
+
+private:
+    QString runtimeDir_, socket_;
+    QProcess process_;
+};
+
 // Starts bench_player in the play folder on a display; its releases are kept apart from the
 // other players' by the lock file, if one is given.
 std::unique_ptr<QProcess> startPlayer(const QString &display, const QStringList &args,
-                                      const QString &folder, const QString &lock) {
+                                      const QString &folder, const QString &lock,
+                                      QProcessEnvironment env) {
     auto p = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     if (!lock.isEmpty())
         env.insert(QStringLiteral("BENCH_LOCK"), lock);
@@ -725,11 +862,16 @@ std::unique_ptr<QProcess> startPlayer(const QString &display, const QStringList 
 }
 
 // Waits for a player and adds what it printed to the samples, as "kind.name" lists.
-void collectPlayer(QProcess &p, const QString &kind, Samples &samples) {
+void collectPlayer(QProcess &p, const QString &kind, Samples &samples, int timeoutMs = 300000) {
     // A game may wait up to 32 s for its gunman, each game it plays.
-    if (!p.waitForFinished(300000) || p.exitCode() != 0)
-        std::fprintf(stderr, "bench_player %s failed:\n%s\n", qPrintable(kind),
-                     p.readAllStandardError().constData());
+    const bool finished = p.waitForFinished(timeoutMs) && p.exitCode() == 0;
+    const QByteArray errors = p.readAllStandardError();
+    if (!finished)
+        std::fprintf(stderr, "bench_player %s failed:\n%s\n", qPrintable(kind), errors.constData());
+    else // the samples it could not take, and why
+        for (const QByteArray &line : errors.split('\n'))
+            if (line.startsWith("bench_player: no "))
+                std::fprintf(stderr, "%s: %s\n", qPrintable(kind), line.constData());
     for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() == 2)
@@ -739,14 +881,14 @@ void collectPlayer(QProcess &p, const QString &kind, Samples &samples) {
 
 // The real game played from outside on displays of its own: games per display, each game's
 // gunman shot or left, as bench_player's arguments say.
-Samples playGames(int displays, const QStringList &games, const QString &folder,
-                  const QString &lock = {}, const std::function<void()> &meanwhile = {}) {
-    XServers servers(displays);
+Samples playGames(const QStringList &displays, const QStringList &games, const QString &folder,
+                  const QString &lock, const std::function<QProcessEnvironment(int)> &environment,
+                  const std::function<void()> &meanwhile) {
     std::vector<std::unique_ptr<QProcess>> players;
-    for (const QString &display : servers.displays)
+    for (int i = 0; i < displays.size(); ++i)
         players.push_back(startPlayer(
-            display, QStringList{u"game"_qs} + games + QStringList{besideMe(u"garutoran"_qs)},
-            folder, lock));
+            displays[i], QStringList{u"game"_qs} + games + QStringList{besideMe(u"garutoran"_qs)},
+            folder, lock, environment(i)));
     if (meanwhile)
         meanwhile();
     Samples samples;
@@ -755,51 +897,127 @@ Samples playGames(int displays, const QStringList &games, const QString &folder,
     return samples;
 }
 
-void spreadFigures(Results &r, const QString &key, const Values &v, const QString &suffix = {}) {
+void spreadFigures(Results &r, const QString &key, const Values &v, int planned,
+                   const QString &suffix = {}) {
     r[key + u"_ms"_qs + suffix] = median(v);
     r[key + u"_min_ms"_qs + suffix] = minimum(v);
     r[key + u"_max_ms"_qs + suffix] = maximum(v);
-    r[key + u"_n"_qs + suffix] = double(v.size());
+    setCount(r, key, suffix, v.size(), planned);
 }
 
 // The player's path, from outside through the X server: releases on the gunman to the score and
 // the mark on the screen, the first shot of each game process apart; beside the same for the
 // minimal program with one label, in the same run; and the gunman's first frame to the message
 // box's first frame when nobody shoots.
-void playerFigures(Results &r, const QString &folder) {
-    QTemporaryFile lock;
-    if (!lock.open())
-        return;
+void playerFigures(Results &r, const QString &folder, const QString &suffix, bool wayland = false) {
+    const QString prefix = wayland ? u"wl_"_qs : QString();
+    // No unanswered games on Wayland, where only the shot's path is measured.
+    const int unanswered = wayland ? 0 : UnansweredGames;
     Samples s;
-    const Samples games = playGames(10, {u"3"_qs, u"1"_qs}, folder, lock.fileName(), [&] {
-        // Meanwhile, on the benchmark's own display: the minimal program, a fresh one each time.
-        const QStringList minimal = {u"label"_qs,
-                                     u"6"_qs,
-                                     besideMe(u"bench_minimal"_qs),
-                                     u"-geometry"_qs,
-                                     minimalGeometry(TitleAt),
-                                     u"label"_qs};
-        for (int i = 0; i < 5; ++i) {
-            auto p = startPlayer(qEnvironmentVariable("DISPLAY"), minimal, folder, lock.fileName());
-            collectPlayer(*p, u"minimal"_qs, s);
-        }
-    });
-    s.insert(games.begin(), games.end());
-    auto values = [&](const char *key) {
-        auto it = s.find(QString::fromLatin1(key));
-        return it == s.end() ? Values{} : it->second;
+    // The figures of what was played; where nothing could be, their counts say so.
+    auto figures = [&] {
+        auto values = [&](const char *key) {
+            auto it = s.find(QString::fromLatin1(key));
+            return it == s.end() ? Values{} : it->second;
+        };
+        const int shots = PlayerDisplays * (ShotGames - 1), firsts = PlayerDisplays;
+        spreadFigures(r, prefix + u"release_to_score"_qs, values("game.score"), shots, suffix);
+        spreadFigures(r, prefix + u"first_shot"_qs, values("game.first_score"), firsts, suffix);
+        spreadFigures(r, prefix + u"release_to_mark"_qs, values("game.mark"), shots, suffix);
+        spreadFigures(r, prefix + u"first_mark"_qs, values("game.first_mark"), firsts, suffix);
+        spreadFigures(r, prefix + u"minimal_release_to_label"_qs, values("minimal.release"),
+                      LabelProcesses * (LabelReleases - 1), suffix);
+        spreadFigures(r, prefix + u"minimal_first_release"_qs, values("minimal.first"),
+                      LabelProcesses, suffix);
+        if (unanswered > 0)
+            spreadFigures(r, prefix + u"unanswered_to_box"_qs, values("game.unanswered"),
+                          PlayerDisplays * unanswered, suffix);
+        const double minimal = r.get(prefix + u"minimal_release_to_label_ms"_qs + suffix);
+        for (const char *key : {"release_to_score", "first_shot", "release_to_mark", "first_mark"})
+            r[prefix + QString::fromLatin1(key) + u"_ratio"_qs + suffix] =
+                r.get(prefix + QString::fromLatin1(key) + u"_ms"_qs + suffix) / minimal;
     };
-    spreadFigures(r, u"release_to_score"_qs, values("game.score"));
-    spreadFigures(r, u"first_shot"_qs, values("game.first_score"));
-    spreadFigures(r, u"release_to_mark"_qs, values("game.mark"));
-    spreadFigures(r, u"first_mark"_qs, values("game.first_mark"));
-    spreadFigures(r, u"minimal_release_to_label"_qs, values("minimal.release"));
-    spreadFigures(r, u"minimal_first_release"_qs, values("minimal.first"));
-    spreadFigures(r, u"unanswered_to_box"_qs, values("game.unanswered"));
-    const double minimal = r.get(u"minimal_release_to_label_ms"_qs);
-    for (const char *key : {"release_to_score", "first_shot", "release_to_mark", "first_mark"})
-        r[QString::fromLatin1(key) + u"_ratio"_qs] =
-            r.get(QString::fromLatin1(key) + u"_ms"_qs) / minimal;
+    QTemporaryFile lock;
+    XServers servers(PlayerDisplays);
+    if (!lock.open() || servers.displays.size() < PlayerDisplays) {
+        std::fprintf(stderr, "no lock file or too few X servers for the players\n");
+        return figures();
+    }
+    // On Wayland, a weston on each display, the benchmark's own too, where the label plays.
+    QTemporaryDir runtime;
+    std::vector<std::unique_ptr<Weston>> westons;
+    if (wayland) {
+        QStringList displays = servers.displays;
+        displays << qEnvironmentVariable("DISPLAY");
+        for (int i = 0; i < displays.size(); ++i)
+            westons.push_back(std::make_unique<Weston>(displays[i], runtime.path(),
+                                                       QStringLiteral("bench-%1").arg(i)));
+        for (auto &w : westons)
+            if (!w->waitUntilReady())
+                return figures();
+    }
+    auto environment = [&](int display) {
+        return wayland ? westons[size_t(display)]->clients()
+                       : QProcessEnvironment::systemEnvironment();
+    };
+    const Samples games = playGames(
+        servers.displays, {QString::number(ShotGames), QString::number(unanswered)}, folder,
+        lock.fileName(), environment, [&] {
+            // Meanwhile, on the benchmark's own display: the minimal program, a fresh one each
+            // time.
+            const QStringList minimal = {
+                u"label"_qs,     QString::number(LabelReleases), besideMe(u"bench_minimal"_qs),
+                u"-geometry"_qs, minimalGeometry(TitleAt),       u"label"_qs};
+            for (int i = 0; i < LabelProcesses; ++i) {
+                auto p = startPlayer(qEnvironmentVariable("DISPLAY"), minimal, folder,
+                                     lock.fileName(), environment(PlayerDisplays));
+                collectPlayer(*p, u"minimal"_qs, s);
+            }
+        });
+    s.insert(games.begin(), games.end());
+    figures();
+}
+
+// A long evening of play in one game process, from outside on an X server of its own, with a
+// private PulseAudio as a desktop's sound server: はじめ, a shot, the box answered, クリア, a
+// thousand times. What the process holds after the twentieth game, when every window and sound
+// has been made once, against what it holds at the end: its resident set, open files, threads.
+void soakFigures(Results &r, const QString &folder) {
+    setCount(r, u"soak"_qs, {}, 0, SoakGames); // until played
+    SoundServer sound;
+    if (!sound.isRunning())
+        std::fprintf(stderr, "pulseaudio did not start: the soak plays without sound\n");
+    XServers servers(1);
+    if (servers.displays.isEmpty()) {
+        std::fprintf(stderr, "no X server for the soak\n");
+        return;
+    }
+    auto player = startPlayer(servers.displays.first(),
+                              {u"soak"_qs, QString::number(SoakGames), besideMe(u"garutoran"_qs)},
+                              folder, {}, QProcessEnvironment::systemEnvironment());
+    Samples s;
+    collectPlayer(*player, u"soak"_qs, s, 1800000);
+    const Values &rss = s[u"soak.rss"_qs], &fds = s[u"soak.fds"_qs],
+                 &threads = s[u"soak.threads"_qs];
+    const size_t n = std::min({rss.size(), fds.size(), threads.size()});
+    setCount(r, u"soak"_qs, {}, n, SoakGames);
+    if (n <= size_t(SoakSettled))
+        return;
+    const size_t from = SoakSettled - 1, last = n - 1;
+    auto range = [&](const Values &v) {
+        const Values after(v.begin() + long(from), v.begin() + long(n));
+        return std::pair{minimum(after), maximum(after)};
+    };
+    r[u"soak_rss_at_settled_kib"_qs] = rss[from];
+    r[u"soak_rss_growth_kib"_qs] = rss[last] - rss[from];
+    r[u"soak_rss_growth_kib_per_game"_qs] = (rss[last] - rss[from]) / double(last - from);
+    r[u"soak_rss_max_kib"_qs] = range(rss).second;
+    r[u"soak_fds_growth"_qs] = fds[last] - fds[from];
+    r[u"soak_fds_min"_qs] = range(fds).first;
+    r[u"soak_fds_max"_qs] = range(fds).second;
+    r[u"soak_threads_growth"_qs] = threads[last] - threads[from];
+    r[u"soak_threads_min"_qs] = range(threads).first;
+    r[u"soak_threads_max"_qs] = range(threads).second;
 }
 
 // The play folder of the probes: the shipped sounds and help text, and a table of four full
@@ -824,28 +1042,71 @@ QString number(double v, int decimals, bool sign = false) {
     return text;
 }
 
+// How many samples a figure rests on, against how many its phase means to take.
+struct Count {
+    double n = NaN, planned = NaN;
+    // The reference's samples, where the figure is judged against one measured in the run.
+    double referenceN = NaN, referencePlanned = NaN;
+    Count against(Count reference) const { return {n, planned, reference.n, reference.planned}; }
+    bool complete() const {
+        return n >= planned && (std::isnan(referencePlanned) || referenceN >= referencePlanned);
+    }
+};
+
+// Whether any figure of this run came from fewer samples than planned: the run then fails.
+bool incomplete = false;
+
+// A figure judged against a reference from the same run: where the reference's own spread is
+// wider than the figure itself, the ratio says little, and the row tells so.
+QString widerSpread(double spread, const char *which, double figure, const char *unit) {
+    if (std::isnan(spread) || std::isnan(figure) || spread <= figure)
+        return {};
+    return QStringLiteral("; reference's %1 %2 %3 is wider than the figure's %4")
+        .arg(QString::fromLatin1(which), number(spread, 2), QString::fromLatin1(unit),
+             number(figure, 2));
+}
+
 void row(const QString &figure, const QString &median, const QString &spread, const QString &target,
-         const QString &reference, std::optional<bool> met) {
+         const QString &reference, std::optional<bool> met, Count count = {},
+         const QString &note = {}) {
     // A figure of a phase that was not run has no verdict.
-    if (median.startsWith(u"n/a"_qs))
+    // One that was planned, but has no value, is a phase that was run and gave nothing.
+    const bool run = !median.startsWith(u"n/a"_qs) || !std::isnan(count.planned);
+    QString verdict;
+    if (!run)
         met.reset();
-    std::printf("%-38s %-12s %-14s %-22s %-30s %s\n", qPrintable(figure), qPrintable(median),
-                qPrintable(spread), qPrintable(target), qPrintable(reference),
-                !met   ? ""
-                : *met ? "met"
-                       : "MISSED");
+    else if (!std::isnan(count.planned) && !count.complete()) {
+        // Never "met" on missing samples, nor "MISSED": the figure is not there to judge.
+        verdict = QStringLiteral("INCOMPLETE");
+        incomplete = true;
+    }
+    if (verdict.isEmpty() && met)
+        verdict = *met ? u"met"_qs : u"MISSED"_qs;
+    const QString n = std::isnan(count.planned) || !run
+                          ? QString()
+                          : number(count.n, 0) + u'/' + number(count.planned, 0);
+    std::printf("%-38s %-12s %-14s %-10s %-22s %-30s %s%s\n", qPrintable(figure),
+                qPrintable(median), qPrintable(spread), qPrintable(n), qPrintable(target),
+                qPrintable(reference), qPrintable(verdict), qPrintable(run ? note : QString()));
 }
 
 void printTable(const Results &r, int cores, double busy) {
     auto v = [&](const char *key) { return r.get(QString::fromLatin1(key)); };
-    std::printf("%-38s %-12s %-14s %-22s %-30s %s\n", "figure", "median", "p99 / max", "target",
-                "reference, same run", "");
+    // The count of a figure's samples, stored beside it as KEY_n and KEY_planned (the suffix
+    // after those).
+    auto count = [&](const QString &key, const QString &suffix = {}) {
+        return Count{r.get(key + u"_n"_qs + suffix), r.get(key + u"_planned"_qs + suffix)};
+    };
+    std::printf("%-38s %-12s %-14s %-10s %-22s %-30s %s\n", "figure", "median", "p99 / max", "n",
+                "target", "reference, same run", "");
     for (const char *load : {"", "_loaded"}) {
         const QString suffix = QString::fromLatin1(load);
-        if (!r.figures.count(u"ticks_measured"_qs + suffix))
+        if (!r.figures.count(u"ticks_n"_qs + suffix))
             continue;
         const QString when = suffix.isEmpty() ? QStringLiteral("idle") : QStringLiteral("loaded");
         auto k = [&](const char *key) { return r.get(QString::fromLatin1(key) + suffix); };
+        const Count ticks = count(u"ticks"_qs, suffix), coarse = count(u"coarse_ticks"_qs, suffix),
+                    clock = count(u"clock_ticks"_qs, suffix);
         const double p99Target = suffix.isEmpty() ? 2 : 5;
         row(QStringLiteral("tick error vs 50 ms (%1)").arg(when),
             number(k("tick_median_error_ms"), 3, true) + u" ms"_qs,
@@ -853,78 +1114,113 @@ void printTable(const Results &r, int cores, double busy) {
             QStringLiteral("|med|<=0.5, p99<=%1").arg(p99Target),
             u"coarse QTimer "_qs + number(k("coarse_tick_median_error_ms"), 3, true) +
                 u", p99 "_qs + number(k("coarse_tick_p99_error_ms"), 3),
-            std::fabs(k("tick_median_error_ms")) <= 0.5 && k("tick_p99_error_ms") <= p99Target);
+            std::fabs(k("tick_median_error_ms")) <= 0.5 && k("tick_p99_error_ms") <= p99Target,
+            ticks);
         row(QStringLiteral("  p99 better than coarse by"),
-            number(k("coarse_tick_p99_error_ms") / k("tick_p99_error_ms"), 1) + u" x"_qs,
-            QStringLiteral("%1 ticks").arg(k("ticks_measured")), QStringLiteral(">= 10 x"), {},
-            k("coarse_tick_p99_error_ms") / k("tick_p99_error_ms") >= 10);
+            number(k("coarse_tick_p99_error_ms") / k("tick_p99_error_ms"), 1) + u" x"_qs, {},
+            QStringLiteral(">= 10 x"),
+            QStringLiteral("coarse n %1/%2").arg(number(coarse.n, 0), number(coarse.planned, 0)),
+            k("coarse_tick_p99_error_ms") / k("tick_p99_error_ms") >= 10, ticks.against(coarse));
         const double toReference = r.get(u"tick_p99_ratio_"_qs + when);
         row(QStringLiteral("  p99 against a C loop (%1)").arg(when),
             number(toReference, 2) + u" x"_qs,
             u"C p99 "_qs + number(k("clock_tick_p99_error_ms"), 3), QStringLiteral("<= 2 x"),
-            u"clock_nanosleep, C median "_qs + number(k("clock_tick_median_error_ms"), 3, true),
-            toReference <= 2);
+            QStringLiteral("C loop n %1/%2, median %3")
+                .arg(number(clock.n, 0), number(clock.planned, 0),
+                     number(k("clock_tick_median_error_ms"), 3, true)),
+            toReference <= 2, ticks.against(clock),
+            widerSpread(k("clock_tick_p99_error_ms") - k("clock_tick_median_error_ms"),
+                        "p99-median", k("tick_p99_error_ms"), "ms"));
         row(QStringLiteral("  tick off the grid from gunman (%1)").arg(when),
             number(k("tick_late_median_ms"), 3, true) + u" ms"_qs,
             u"p99 "_qs + number(k("tick_late_p99_ms"), 3) + u" ms"_qs, QStringLiteral("(none set)"),
-            u"coarse QTimer p99 "_qs + number(k("coarse_tick_late_p99_ms"), 3), std::nullopt);
+            u"coarse QTimer p99 "_qs + number(k("coarse_tick_late_p99_ms"), 3), std::nullopt,
+            ticks);
         row(QStringLiteral("full count of 50 ticks (%1)").arg(when),
             number(k("count_50_s"), 4) + u" s"_qs, u"worst "_qs + number(k("count_50_worst_s"), 4),
             QStringLiteral("2.5 s +- 0.030"),
             u"coarse QTimer "_qs + number(k("coarse_count_50_s"), 4) + u" s"_qs,
-            std::fabs(k("count_50_worst_s") - 2.5) <= 0.030);
+            std::fabs(k("count_50_worst_s") - 2.5) <= 0.030, count(u"counts"_qs, suffix));
         row(QStringLiteral("pop-up error vs 3200 ms (%1)").arg(when),
             number(k("popup_median_error_ms"), 3, true) + u" ms"_qs,
-            u"max "_qs + number(k("popup_max_error_ms"), 3), QStringLiteral("|med|<=2 ms"),
-            QStringLiteral("%1 pop-ups").arg(k("popups_measured")),
-            std::fabs(k("popup_median_error_ms")) <= 2);
+            u"max "_qs + number(k("popup_max_error_ms"), 3), QStringLiteral("|med|<=2 ms"), {},
+            std::fabs(k("popup_median_error_ms")) <= 2, count(u"popups"_qs, suffix));
     }
     row(QStringLiteral("shot to score painted, in process"),
         number(v("shot_to_score_ms"), 3) + u" ms"_qs,
-        u"max "_qs + number(v("shot_to_score_max_ms"), 3), QStringLiteral("med < 2 ms"),
-        QStringLiteral("%1 shots").arg(v("shots_measured")), v("shot_to_score_ms") < 2);
-    // From outside, through the X server.
-    auto spread = [&](const QString &key) {
-        return u"max "_qs + number(r.get(key + u"_max_ms"_qs), 1) + u" n "_qs +
-               number(r.get(key + u"_n"_qs), 0);
-    };
+        u"max "_qs + number(v("shot_to_score_max_ms"), 3), QStringLiteral("med < 2 ms"), {},
+        v("shot_to_score_ms") < 2, count(u"shots"_qs));
+    // From outside, through the X server: the game against the label program played in the
+    // same run, idle and with every core busy.
     const QString withinMinimal = QStringLiteral("<= 1.5 x minimal");
-    row(QStringLiteral("release to score on screen"),
-        number(v("release_to_score_ms"), 2) + u" ms"_qs, spread(u"release_to_score"_qs),
-        withinMinimal,
-        u"minimal label "_qs + number(v("minimal_release_to_label_ms"), 2) + u" ms, "_qs +
-            number(v("release_to_score_ratio"), 1) + u" x"_qs,
-        v("release_to_score_ratio") <= 1.5);
-    row(QStringLiteral("  first shot of a process"), number(v("first_shot_ms"), 2) + u" ms"_qs,
-        spread(u"first_shot"_qs), withinMinimal,
-        u"minimal's first "_qs + number(v("minimal_first_release_ms"), 2) + u" ms, "_qs +
-            number(v("first_shot_ratio"), 1) + u" x"_qs,
-        v("first_shot_ratio") <= 1.5);
-    row(QStringLiteral("release to shot mark on screen"),
-        number(v("release_to_mark_ms"), 2) + u" ms"_qs, spread(u"release_to_mark"_qs),
-        withinMinimal, number(v("release_to_mark_ratio"), 1) + u" x"_qs,
-        v("release_to_mark_ratio") <= 1.5);
-    row(QStringLiteral("  first shot of a process"), number(v("first_mark_ms"), 2) + u" ms"_qs,
-        spread(u"first_mark"_qs), withinMinimal, number(v("first_mark_ratio"), 1) + u" x"_qs,
-        v("first_mark_ratio") <= 1.5);
-    for (const char *load : {"", "_loaded"}) {
-        auto k = [&](const char *key) { return r.get(QString::fromLatin1(key) + load); };
-        row(QStringLiteral("unanswered gunman to box (%1)").arg(*load ? u"loaded"_qs : u"idle"_qs),
+    const std::pair<const char *, const char *> playerRuns[] = {
+        {"", ""}, {"", "_loaded"}, {"wl_", ""}};
+    for (const auto &[prefix, load] : playerRuns) {
+        const QString suffix = QString::fromLatin1(load);
+        const QString when = *prefix            ? QStringLiteral("Wayland")
+                             : suffix.isEmpty() ? QStringLiteral("idle")
+                                                : QStringLiteral("loaded");
+        auto key = [&, prefix = prefix](const char *name) {
+            return QString::fromLatin1(prefix) + QString::fromLatin1(name);
+        };
+        auto k = [&](const char *name) { return r.get(key(name) + suffix); };
+        auto max = [&](const char *name) {
+            return u"max "_qs + number(k((std::string(name) + "_max_ms").c_str()), 1);
+        };
+        // The label's own spread, max - min, against the figure it judges.
+        auto labelSpread = [&](const char *figure) {
+            return widerSpread(k("minimal_release_to_label_max_ms") -
+                                   k("minimal_release_to_label_min_ms"),
+                               "max-min", k(figure), "ms");
+        };
+        const Count label = count(key("minimal_release_to_label"), suffix),
+                    labelFirst = count(key("minimal_first_release"), suffix);
+        auto withLabel = [&](Count game) { return game.against(label); };
+        row(QStringLiteral("release to score on screen (%1)").arg(when),
+            number(k("release_to_score_ms"), 2) + u" ms"_qs, max("release_to_score"), withinMinimal,
+            QStringLiteral("label %1 ms n %2/%3, %4 x")
+                .arg(number(k("minimal_release_to_label_ms"), 2), number(label.n, 0),
+                     number(label.planned, 0), number(k("release_to_score_ratio"), 2)),
+            k("release_to_score_ratio") <= 1.5, withLabel(count(key("release_to_score"), suffix)),
+            labelSpread("release_to_score_ms"));
+        row(QStringLiteral("  first shot of a process (%1)").arg(when),
+            number(k("first_shot_ms"), 2) + u" ms"_qs, max("first_shot"), withinMinimal,
+            QStringLiteral("label's first %1 ms n %2/%3, %4 x")
+                .arg(number(k("minimal_first_release_ms"), 2), number(labelFirst.n, 0),
+                     number(labelFirst.planned, 0), number(k("first_shot_ratio"), 2)),
+            k("first_shot_ratio") <= 1.5, count(key("first_shot"), suffix).against(label),
+            labelSpread("first_shot_ms"));
+        row(QStringLiteral("release to shot mark on screen (%1)").arg(when),
+            number(k("release_to_mark_ms"), 2) + u" ms"_qs, max("release_to_mark"), withinMinimal,
+            number(k("release_to_mark_ratio"), 2) + u" x"_qs, k("release_to_mark_ratio") <= 1.5,
+            withLabel(count(key("release_to_mark"), suffix)), labelSpread("release_to_mark_ms"));
+        row(QStringLiteral("  first shot of a process (%1)").arg(when),
+            number(k("first_mark_ms"), 2) + u" ms"_qs, max("first_mark"), withinMinimal,
+            number(k("first_mark_ratio"), 2) + u" x"_qs, k("first_mark_ratio") <= 1.5,
+            withLabel(count(key("first_mark"), suffix)), labelSpread("first_mark_ms"));
+        if (*prefix) // only the shot's path is played on Wayland
+            continue;
+        row(QStringLiteral("unanswered gunman to box (%1)").arg(when),
             number(k("unanswered_to_box_ms"), 1) + u" ms"_qs,
             number(k("unanswered_to_box_min_ms"), 1) + u'-' +
                 number(k("unanswered_to_box_max_ms"), 1),
-            QStringLiteral("2500 ms +- 30"),
-            QStringLiteral("frame to frame, %1 games").arg(k("unanswered_to_box_n")),
+            QStringLiteral("2500 ms +- 30"), QStringLiteral("frame to frame, every game"),
             std::fabs(k("unanswered_to_box_min_ms") - 2500) <= 30 &&
-                std::fabs(k("unanswered_to_box_max_ms") - 2500) <= 30);
+                std::fabs(k("unanswered_to_box_max_ms") - 2500) <= 30,
+            count(key("unanswered_to_box"), suffix));
     }
     // The sounds on each server and graph setting: median within 10 ms, worst within 20.
     const std::pair<const char *, const char *> soundRuns[] = {
         {"", ""}, {"pw_", ""}, {"pw_", "_q1024"}};
     for (const auto &[prefix, suffix] : soundRuns) {
-        auto k = [&, prefix = prefix, suffix = suffix](const char *name) {
-            return r.get(QString::fromLatin1(prefix) + QString::fromLatin1(name) +
-                         QString::fromLatin1(suffix));
+        auto name = [&, prefix = prefix, suffix = suffix](const char *name) {
+            return QString::fromLatin1(prefix) + QString::fromLatin1(name) +
+                   QString::fromLatin1(suffix);
+        };
+        auto k = [&](const char *key) { return r.get(name(key)); };
+        auto kCount = [&](const char *key) {
+            return Count{k((std::string(key) + "_n").c_str()),
+                         k((std::string(key) + "_planned").c_str())};
         };
         const QString where = !*prefix   ? QString()
                               : !*suffix ? u" (PipeWire 2 ms)"_qs
@@ -942,67 +1238,98 @@ void printTable(const Results &r, int cores, double busy) {
         row(u"pop-up's frame to its sound"_qs + where,
             number(k("popup_to_sound_ms"), 2) + u" ms"_qs,
             u"worst "_qs + number(k("sound_worst_ms"), 2), QStringLiteral("<=10, worst<=20"),
-            references, fast);
+            references, fast, kCount("popup_to_sound"));
         row(u"release to the shot's sound"_qs + where,
             number(k("release_to_sound_ms"), 2) + u" ms"_qs, {}, QStringLiteral("<= 10 ms"),
             *prefix ? QStringLiteral("%1 cycles missed").arg(k("xruns")) : QString(),
-            k("release_to_sound_ms") <= 10);
+            k("release_to_sound_ms") <= 10, kCount("release_to_sound"));
         row(QStringLiteral("  game's sounds heard whole"), number(k("sound_heard_whole"), 3), {},
             QStringLiteral("1"),
             QStringLiteral("%1 heard of %2 played").arg(k("sounds_heard")).arg(k("sounds_played")),
-            k("sound_heard_whole") == 1);
+            k("sound_heard_whole") == 1, kCount("sounds_played"));
     }
-    row(QStringLiteral("start-up to title painted"), number(v("startup_ms"), 1) + u" ms"_qs, {},
-        QStringLiteral("<= 1.5 x minimal"),
+    const Count starts = count(u"startup"_qs);
+    row(QStringLiteral("start-up to title painted"), number(v("startup_ms"), 1) + u" ms"_qs,
+        u"max "_qs + number(v("startup_max_ms"), 1), QStringLiteral("<= 1.5 x minimal"),
         u"minimal "_qs + number(v("startup_minimal_ms"), 1) + u" ms, "_qs +
             number(v("startup_ratio"), 2) + u" x"_qs,
-        v("startup_ratio") <= 1.5);
+        v("startup_ratio") <= 1.5, starts,
+        widerSpread(v("startup_minimal_max_ms") - v("startup_minimal_min_ms"), "max-min",
+                    v("startup_ms"), "ms"));
     row(QStringLiteral("  against a window with one text line"), {}, {}, {},
         number(v("startup_minimal_text_ms"), 1) + u" ms, "_qs +
             number(v("startup_ratio_to_text"), 2) + u" x"_qs,
         std::nullopt);
     row(QStringLiteral("  against one label in the game's font"),
         number(v("startup_ratio_label"), 2) + u" x"_qs, {}, QStringLiteral("<= 1.2 x"),
-        number(v("startup_minimal_label_ms"), 1) + u" ms"_qs, v("startup_ratio_label") <= 1.2);
+        number(v("startup_minimal_label_ms"), 1) + u" ms"_qs, v("startup_ratio_label") <= 1.2,
+        starts,
+        widerSpread(v("startup_minimal_label_max_ms") - v("startup_minimal_label_min_ms"),
+                    "max-min", v("startup_ms"), "ms"));
     row(QStringLiteral("  from the menu entry, installed"),
         number(v("startup_ratio_menu"), 2) + u" x"_qs, number(v("startup_menu_ms"), 1) + u" ms"_qs,
         QStringLiteral("<= 1.05 x"),
         u"the program alone "_qs + number(v("startup_menu_program_ms"), 1) + u" ms"_qs,
-        v("startup_ratio_menu") <= 1.05);
+        v("startup_ratio_menu") <= 1.05, count(u"startup_menu"_qs));
+    const Count memory = count(u"memory"_qs);
     row(QStringLiteral("memory, main window, sounds loaded"),
         number(v("memory_mib"), 1) + u" MiB"_qs, {}, QStringLiteral("<= 1.5 x minimal"),
         u"minimal "_qs + number(v("memory_minimal_mib"), 1) + u" MiB, "_qs +
             number(v("memory_ratio"), 2) + u" x"_qs,
-        v("memory_ratio") <= 1.5);
+        v("memory_ratio") <= 1.5, memory);
     row(QStringLiteral("  against a window with one text line"), {}, {}, {},
         number(v("memory_minimal_text_mib"), 1) + u" MiB, "_qs +
             number(v("memory_ratio_to_text"), 2) + u" x"_qs,
         std::nullopt);
     row(QStringLiteral("  against one label in the game's font"),
         number(v("memory_ratio_label"), 2) + u" x"_qs, {}, QStringLiteral("<= 1.2 x"),
-        number(v("memory_minimal_label_mib"), 1) + u" MiB"_qs, v("memory_ratio_label") <= 1.2);
-    row(QStringLiteral("  proportional set (PSS)"), number(v("memory_pss_mib"), 1) + u" MiB"_qs, {},
-        {}, u"minimal "_qs + number(v("memory_minimal_pss_mib"), 1) + u" MiB"_qs, std::nullopt);
+        number(v("memory_minimal_label_mib"), 1) + u" MiB"_qs, v("memory_ratio_label") <= 1.2,
+        memory);
+    row(QStringLiteral("  proportional set (PSS), to the label"),
+        number(v("memory_pss_ratio_label"), 2) + u" x"_qs,
+        number(v("memory_pss_mib"), 1) + u" MiB"_qs, QStringLiteral("<= 1.4 x"),
+        u"label "_qs + number(v("memory_label_pss_mib"), 1) + u" MiB, read together"_qs,
+        v("memory_pss_ratio_label") <= 1.4, memory);
+    row(QStringLiteral("  PSS of the empty window, later"), {}, {}, {},
+        u"minimal "_qs + number(v("memory_minimal_pss_mib"), 1) + u" MiB"_qs, std::nullopt);
     row(QStringLiteral("CPU, main window, no game, 10 s"),
         number(v("idle_cpu_percent"), 2) + u" %"_qs,
         u"sched "_qs + number(v("idle_cpu_percent_sched"), 3) + u" %"_qs,
         QStringLiteral("< 0.5 % of a core"),
         u"minimal "_qs + number(v("idle_cpu_minimal_percent"), 2) + u" %, sched "_qs +
             number(v("idle_cpu_minimal_percent_sched"), 3),
-        v("idle_cpu_percent") < 0.5);
+        v("idle_cpu_percent") < 0.5, memory);
     row(QStringLiteral("CPU, running game before gunman, 10 s"),
         number(v("running_game_cpu_percent"), 2) + u" %"_qs,
         u"sched "_qs + number(v("running_game_cpu_percent_sched"), 3) + u" %"_qs,
-        QStringLiteral("< 0.5 % of a core"), {}, v("running_game_cpu_percent") < 0.5);
+        QStringLiteral("< 0.5 % of a core"), {}, v("running_game_cpu_percent") < 0.5, memory);
     row(QStringLiteral("1 MB help file read into help window"),
         number(v("help_1mb_ms"), 1) + u" ms"_qs,
         u"painted "_qs + number(v("help_1mb_painted_ms"), 1), QStringLiteral("(none set)"), {},
-        std::nullopt);
+        std::nullopt, count(u"help_1mb"_qs));
     row(QStringLiteral("10 MB damaged hyo.txt loaded at reset"),
         number(v("hyo_10mb_ms"), 3) + u" ms"_qs, {}, QStringLiteral("(none set)"),
-        u"shipped hyo.txt "_qs + number(v("hyo_shipped_ms"), 3) + u" ms"_qs, std::nullopt);
+        u"shipped hyo.txt "_qs + number(v("hyo_shipped_ms"), 3) + u" ms"_qs, std::nullopt,
+        count(u"hyo_10mb"_qs));
+    const Count soak = count(u"soak"_qs);
+    row(QStringLiteral("resident set growth over the soak"),
+        number(v("soak_rss_growth_kib"), 0) + u" KiB"_qs,
+        number(v("soak_rss_growth_kib_per_game"), 2) + u" a game"_qs, QStringLiteral("<= 256 KiB"),
+        QStringLiteral("from %1 KiB after game %2, max %3")
+            .arg(number(v("soak_rss_at_settled_kib"), 0))
+            .arg(SoakSettled)
+            .arg(number(v("soak_rss_max_kib"), 0)),
+        v("soak_rss_growth_kib") <= 256, soak);
+    row(QStringLiteral("  open files over the soak"), number(v("soak_fds_growth"), 0, true),
+        number(v("soak_fds_min"), 0) + u'-' + number(v("soak_fds_max"), 0),
+        QStringLiteral("constant"), QStringLiteral("after game %1 to the last").arg(SoakSettled),
+        v("soak_fds_min") == v("soak_fds_max"), soak);
+    row(QStringLiteral("  threads over the soak"), number(v("soak_threads_growth"), 0, true),
+        number(v("soak_threads_min"), 0) + u'-' + number(v("soak_threads_max"), 0),
+        QStringLiteral("constant"), QStringLiteral("after game %1 to the last").arg(SoakSettled),
+        v("soak_threads_min") == v("soak_threads_max"), soak);
     std::printf("(%d cores; loaded: %s cores kept busy by spinning processes; errors are measured "
-                "minus nominal, p99 of their magnitude)\n",
+                "minus nominal, p99 of their magnitude; n: samples taken of those planned)\n",
                 cores, qPrintable(number(busy, 1)));
 }
 
@@ -1037,8 +1364,8 @@ int main(int argc, char *argv[]) {
     // Every phase by default; naming some on the command line runs only those.
     QStringList phases = app.arguments().mid(1);
     if (phases.isEmpty())
-        phases = {u"timers"_qs, u"shots"_qs,   u"player"_qs, u"sound"_qs,
-                  u"files"_qs,  u"startup"_qs, u"idle"_qs,   u"loaded"_qs};
+        phases = {u"timers"_qs, u"shots"_qs,   u"player"_qs, u"wayland"_qs, u"sound"_qs,
+                  u"files"_qs,  u"startup"_qs, u"idle"_qs,   u"loaded"_qs,  u"soak"_qs};
     auto phase = [&](const char *name, const char *what) {
         if (!phases.contains(QString::fromLatin1(name)))
             return false;
@@ -1050,16 +1377,26 @@ int main(int argc, char *argv[]) {
         timingFigures(r, runProbes(timingProbes(), folder.path()), {});
     if (phase("shots", "shot to score")) {
         const Samples shots =
-            runProbes({{QStringLiteral("shots"), QStringLiteral("40")}}, folder.path());
+            runProbes({{QStringLiteral("shots"), QString::number(Shots)}}, folder.path());
         const Values shotMs = shots.count(u"shots.shot"_qs) ? shots.at(u"shots.shot"_qs) : Values{};
         r[u"shot_to_score_ms"_qs] = median(shotMs);
         r[u"shot_to_score_max_ms"_qs] = maximum(shotMs);
-        r[u"shots_measured"_qs] = double(shotMs.size());
+        setCount(r, u"shots"_qs, {}, shotMs.size(), Shots);
     }
-    if (phase("player", "the player's path from outside, on 10 X servers (about 2 min)"))
-        playerFigures(r, folder.path());
+    if (phase("player", "the player's path from outside, on 10 X servers (about 2.5 min)"))
+        playerFigures(r, folder.path(), {});
+    if (phase("wayland", "the player's path on Wayland, in 11 westons (about 2 min)"))
+        playerFigures(r, folder.path(), {}, true);
     if (phase("files", "files")) {
-        Samples files = runProbes({{QStringLiteral("files"), QStringLiteral("5")}}, folder.path());
+        Samples files =
+            runProbes({{QStringLiteral("files"), QString::number(FileRuns)}}, folder.path());
+        setCount(r, u"help_1mb"_qs, {},
+                 std::min(files[u"files.help"_qs].size(), files[u"files.help_painted"_qs].size()),
+                 FileRuns);
+        setCount(
+            r, u"hyo_10mb"_qs, {},
+            std::min(files[u"files.hyo_damaged"_qs].size(), files[u"files.hyo_shipped"_qs].size()),
+            FileRuns);
         r[u"help_1mb_ms"_qs] = median(files[u"files.help"_qs]);
         r[u"help_1mb_painted_ms"_qs] = median(files[u"files.help_painted"_qs]);
         r[u"hyo_10mb_ms"_qs] = median(files[u"files.hyo_damaged"_qs]);
@@ -1072,17 +1409,23 @@ int main(int argc, char *argv[]) {
     if (phase("idle", "memory and idle CPU (about 15 s)"))
         idleFigures(r, folder.path());
     double busy = NaN;
-    if (phase("loaded", "timers and unanswered gunmen, every core busy (about 75 s)")) {
+    if (phase("loaded", "timers and the player's path, every core busy (about 3 min)")) {
         Spinners load(cores);
         QThread::msleep(500);
         timingFigures(r, runProbes(timingProbes(), folder.path()), u"_loaded"_qs);
-        Samples games = playGames(10, {u"0"_qs, u"1"_qs}, folder.path());
-        spreadFigures(r, u"unanswered_to_box"_qs, games[u"game.unanswered"_qs], u"_loaded"_qs);
+        playerFigures(r, folder.path(), u"_loaded"_qs);
         busy = load.busyCores();
         r[u"load_busy_cores"_qs] = busy;
     }
 
+    if (phase("soak", "1000 games in one game process (about 4 min)"))
+        soakFigures(r, folder.path());
+
     printTable(r, cores, busy);
     printJson(r);
+    if (incomplete) {
+        std::fprintf(stderr, "some figures are INCOMPLETE: fewer samples than planned\n");
+        return 1;
+    }
     return 0;
 }

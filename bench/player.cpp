@@ -3,8 +3,14 @@
 // it. Prints "name milliseconds" lines, as the probes do.
 //   bench_player game SHOTS UNANSWERED PROGRAM   the game, in the current folder
 //   bench_player label RELEASES PROGRAM ARGS...   a program that changes its window on a release
+//   bench_player soak GAMES PROGRAM              games one after the other in one game process:
+//                                                its resident set, open files and threads after
+//                                                each ("rss KiB", "fds N", "threads N")
 // If BENCH_LOCK names a file, it is locked around each measured release, so that players on
-// other displays never take theirs at the same moment.
+// other displays never take theirs at the same moment. With BENCH_WAYLAND set the programs are
+// Wayland clients of a compositor drawing into one X window (weston's X11 back end): windows are
+// found by what they show, not by X windows of their own. A sample that could not be taken is
+// said on the error output, with why.
 #include "places.h"
 
 #include <X11/Xlib.h>
@@ -17,7 +23,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
@@ -91,6 +99,11 @@ unsigned blue(unsigned c) {
     return c & 0xff;
 }
 
+// The Wayland run: the windows are surfaces in the compositor's one X window.
+bool onWayland() {
+    return std::getenv("BENCH_WAYLAND") != nullptr;
+}
+
 class Screen {
 public:
     Screen() : display_(XOpenDisplay(nullptr)) {
@@ -107,6 +120,15 @@ public:
         XSelectInput(display_, root_, SubstructureNotifyMask);
         XDamageCreate(display_, root_, XDamageReportRawRectangles);
         XSync(display_, False);
+        // Weston's X11 back end moves its pointer by the X pointer's steps, not to where it is,
+        // from wherever it began: to one corner and then the other, both end up in the same
+        // place, and each step after that takes them together.
+        if (onWayland()) {
+            moveTo({0, 0});
+            skipUntil(nowMs() + 20);
+            moveTo(bounds_.bottomRight());
+            skipUntil(nowMs() + 20);
+        }
     }
     ~Screen() { XCloseDisplay(display_); }
 
@@ -125,7 +147,9 @@ public:
                 read_.pop_front();
                 if (e.type == damageEvent_ + XDamageNotify) {
                     const XRectangle &r = reinterpret_cast<XDamageNotifyEvent &>(e).area;
-                    return Drawn{at, QRect(r.x, r.y, r.width, r.height)};
+                    const Drawn drawn{at, QRect(r.x, r.y, r.width, r.height)};
+                    drawnSince.push_back(drawn);
+                    return drawn;
                 }
                 if (e.type == MapNotify)
                     mapped.push_back(e.xmap.window);
@@ -138,10 +162,16 @@ public:
             if (left <= 0)
                 return std::nullopt;
             XFlush(display_);
+            // XCB reads what the server sent while it writes, into a queue of its own that the
+            // socket no longer tells of: a drawing read so would wait for the next one, or for
+            // the deadline, and be stamped then.
+            readAt_ = nowMs();
+            takeIn();
+            if (!read_.empty())
+                continue;
             pollfd fd{ConnectionNumber(display_), POLLIN, 0};
             if (poll(&fd, 1, int(std::ceil(left))) > 0) {
                 readAt_ = nowMs();
-                XEventsQueued(display_, QueuedAfterReading);
                 takeIn();
             }
         }
@@ -191,11 +221,41 @@ public:
         return std::nullopt;
     }
 
-    bool waitForColour(QPoint p, unsigned colour, double timeoutMs) {
-        return waitFor(
-                   QRect(p, QSize(1, 1)), [&](const Image &i) { return i.pixels[0] == colour; },
-                   timeoutMs, true)
-            .has_value();
+    // Waits until the screen shows the colour (or, with any, anything but black) and has been
+    // still for a moment: where the colour is then, bounds of its pixels, or nothing after the
+    // timeout. The screen is read every 20 ms: the drawings of a window just mapped are not
+    // always reported.
+    std::optional<QRect> waitForWindow(unsigned colour, bool any, double timeoutMs) {
+        auto bounds = [&](const Image &image) {
+            QRect found;
+            for (int y = 0; y < image.area.height(); ++y)
+                for (int x = 0; x < image.area.width(); ++x) {
+                    const unsigned c = image.pixels[size_t(y * image.area.width() + x)];
+                    const QPoint at(image.area.x() + x, image.area.y() + y);
+                    if ((any ? c != 0 : c == colour) && !pointerCorner().contains(at))
+                        found |= QRect(at, QSize(1, 1));
+                }
+            return found;
+        };
+        const double deadline = nowMs() + timeoutMs;
+        // A compositor draws the pointer itself: it is kept in the corner, out of the way.
+        moveTo(bounds_.bottomRight());
+        while (bounds(grab(bounds_)).isEmpty()) {
+            if (nowMs() > deadline)
+                return std::nullopt;
+            skipUntil(nowMs() + 20);
+        }
+        // Until nothing was drawn for 100 ms: a window may come in several drawings.
+        const double settled = nowMs() + 5000;
+        while (nextDrawn(std::min(settled, nowMs() + 100))) {
+        }
+        return bounds(grab(bounds_));
+    }
+
+    QRect bounds() const { return bounds_; }
+    // Where the pointer is drawn while windows are looked for.
+    QRect pointerCorner() const {
+        return QRect(bounds_.bottomRight() - QPoint(31, 31), QSize(32, 32));
     }
 
     QRect geometry(Window w) {
@@ -237,6 +297,8 @@ public:
 
     // Top-level windows mapped (and not unmapped since) and unmapped, as the events came.
     std::vector<Window> mapped, unmapped;
+    // Every drawing read since this was last cleared.
+    std::vector<Drawn> drawnSince;
 
 private:
     Display *display_;
@@ -244,18 +306,23 @@ private:
     QRect bounds_;
     int damageEvent_ = 0;
     // Moves the events read from the server so far to the player's own queue, each stamped
-    // with the time of the read that brought it: grabs in between do not make it later.
+    // with the time of the read that brought it: grabs in between do not make it later. Events
+    // that came while a call waited for its answer wait in XCB's queue, not in Xlib's, and the
+    // socket no longer says they are there: reading after reading takes them too. Xlib reads
+    // only while its own queue is empty, so it is asked again once that is emptied.
     void takeIn() {
-        while (XEventsQueued(display_, QueuedAlready) > 0) {
-            XEvent e;
-            XNextEvent(display_, &e);
-            read_.emplace_back(e, readAt_);
-        }
+        while (XEventsQueued(display_, QueuedAfterReading) > 0)
+            while (XEventsQueued(display_, QueuedAlready) > 0) {
+                XEvent e;
+                XNextEvent(display_, &e);
+                read_.emplace_back(e, readAt_);
+            }
     }
 
     // A call that may wait for the server's answer, reading the events that came meanwhile:
     // those are stamped at its end.
     template <class Call> std::invoke_result_t<Call> roundTrip(Call call) {
+        readAt_ = nowMs();
         takeIn();
         auto result = call();
         readAt_ = nowMs();
@@ -267,23 +334,42 @@ private:
     std::deque<std::pair<XEvent, double>> read_;
 };
 
+// A sample that is not taken says why on the error output; the benchmark counts what came.
+void missed(const std::string &sample, const std::string &why) {
+    std::fprintf(stderr, "bench_player: no %s sample: %s\n", sample.c_str(), why.c_str());
+}
+
 // The lock that keeps the measured releases of players on other displays apart.
 class Turn {
 public:
-    Turn() {
-        if (const char *name = std::getenv("BENCH_LOCK")) {
-            fd_ = open(name, O_RDWR | O_CREAT, 0600);
-            if (fd_ >= 0)
-                flock(fd_, LOCK_EX);
+    // Waits for the turn until the deadline (no deadline if 0).
+    explicit Turn(double deadline = 0) {
+        const char *name = std::getenv("BENCH_LOCK");
+        if (!name)
+            return;
+        fd_ = open(name, O_RDWR | O_CREAT, 0600);
+        if (fd_ < 0)
+            return;
+        locking_ = true;
+        if (deadline == 0) {
+            taken_ = flock(fd_, LOCK_EX) == 0;
+            return;
         }
+        while (!(taken_ = flock(fd_, LOCK_EX | LOCK_NB) == 0) && nowMs() < deadline)
+            usleep(500);
     }
-    ~Turn() {
+    ~Turn() { release(); }
+    void release() {
         if (fd_ >= 0)
             close(fd_); // releases the lock
+        fd_ = -1;
     }
+    // False where another player held the lock until the deadline.
+    bool taken() const { return !locking_ || taken_; }
 
 private:
     int fd_ = -1;
+    bool locking_ = false, taken_ = false;
 };
 
 // The program played, run for as long as this object lives.
@@ -312,16 +398,16 @@ struct Watch {
 };
 
 // A left press, and its release half a player's click later; then the drawings on the screen
-// until each watched area showed a change, timed from the release.
+// until each watched area showed a change, timed from the release. The caller holds the turn.
 void releaseAndWatch(Screen &screen, std::vector<Watch> &watches) {
-    Turn turn;
     for (Watch &w : watches)
         w.before = screen.grab(w.area);
     screen.button(true);
     screen.skipUntil(nowMs() + 30);
     screen.button(false);
     const double released = nowMs();
-    const double deadline = released + 3000;
+    // A change comes within milliseconds; the turn is not held longer than it takes.
+    const double deadline = released + 1500;
     auto pending = [&] {
         for (const Watch &w : watches)
             if (!w.changedAfter)
@@ -347,15 +433,50 @@ void releaseAndWatch(Screen &screen, std::vector<Watch> &watches) {
     }
 }
 
-// The gunman against the civilian, on the whole range: the civilian's sign is yellow, the gunman
-// shows none.
+// The largest figure on an otherwise black area: its pixels, each within a few pixels of
+// another. On Wayland the game may leave pieces of earlier figures on the range, the civilians'
+// yellow among them; those are apart from the figure that shows now.
+std::vector<QPoint> largestFigure(const Image &image) {
+    const int w = image.area.width(), h = image.area.height(), gap = 3;
+    std::vector<char> seen(size_t(w * h), 0);
+    std::vector<QPoint> largest, figure, queue;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (seen[size_t(y * w + x)] || image.pixels[size_t(y * w + x)] == 0)
+                continue;
+            figure.clear();
+            queue = {QPoint(x, y)};
+            seen[size_t(y * w + x)] = 1;
+            while (!queue.empty()) {
+                const QPoint p = queue.back();
+                queue.pop_back();
+                figure.push_back(p);
+                for (int j = std::max(0, p.y() - gap); j <= std::min(h - 1, p.y() + gap); ++j)
+                    for (int i = std::max(0, p.x() - gap); i <= std::min(w - 1, p.x() + gap); ++i)
+                        if (!seen[size_t(j * w + i)] && image.pixels[size_t(j * w + i)] != 0) {
+                            seen[size_t(j * w + i)] = 1;
+                            queue.emplace_back(i, j);
+                        }
+            }
+            if (figure.size() > largest.size())
+                largest.swap(figure);
+        }
+    for (QPoint &p : largest)
+        p += image.area.topLeft();
+    return largest;
+}
+
+// The gunman against the civilian: the civilian's sign is yellow, the gunman shows none. More
+// than the shot mark takes, but less than the whole figure: on Wayland the game shows the
+// figures cut short at the foot after its first message box.
 bool showsGunman(const Image &image) {
-    int figure = 0, yellow = 0;
-    for (unsigned c : image.pixels) {
-        figure += c != 0;
+    const std::vector<QPoint> figure = largestFigure(image);
+    int yellow = 0;
+    for (QPoint p : figure) {
+        const unsigned c = image.at(p);
         yellow += red(c) > 200 && green(c) > 170 && blue(c) < 100;
     }
-    return figure > 1000 && yellow < 5;
+    return figure.size() > 600 && yellow < 5;
 }
 
 bool showsSomething(const Image &image) {
@@ -365,19 +486,64 @@ bool showsSomething(const Image &image) {
     return false;
 }
 
-// Where the figure on an otherwise black area is: the middle of its pixels' bounds.
+// Where the largest figure on an otherwise black area is: the middle of its pixels' bounds.
 QPoint middleOfFigure(const Image &image) {
     QRect bounds;
-    for (int y = image.area.top(); y <= image.area.bottom(); ++y)
-        for (int x = image.area.left(); x <= image.area.right(); ++x)
-            if (image.at({x, y}) != 0)
-                bounds |= QRect(x, y, 1, 1);
+    for (QPoint p : largestFigure(image))
+        bounds |= QRect(p, QSize(1, 1));
     return bounds.center();
 }
 
-// Waits for the message box to be mapped and painted, then answers it with Return over it:
-// when its first frame showed.
-std::optional<double> answerMessage(Screen &screen) {
+// Where the game's windows and controls are on the screen.
+struct Layout {
+    QPoint client; // the main window's client area, below its menu bar
+    QRect label, range;
+    QPoint start() const { return client + StartButton.center(); }
+    QPoint clear() const { return client + ClearButton.center(); }
+};
+
+// The title screen's OK, and the main window once it shows. Found by their colours: the title
+// screen's green, the main window's brown, whose first row and column are the client area's,
+// wherever the window system put them.
+Layout enterMainWindow(Screen &screen) {
+    const auto title = screen.waitForWindow(TitleGreen, false, 15000);
+    if (!title)
+        fail("no title screen");
+    screen.click(title->topLeft() + (TitleOk - TitleAt));
+    const auto brown = screen.waitForWindow(MainBrown, false, 10000);
+    if (!brown)
+        fail("no main window");
+    Layout layout;
+    layout.client = brown->topLeft();
+    layout.label = ScoreLabel.translated(layout.client);
+    layout.range = Range.translated(layout.client).adjusted(1, 1, -1, -1); // inside its border
+    screen.mapped.clear();                                                 // the main window
+    return layout;
+}
+
+// Return, once the box has the keyboard focus, and the box closing: false if it stays.
+bool answerBoxWindow(Screen &screen, Window box, QRect area) {
+    screen.moveTo(area.center());
+    screen.skipUntil(nowMs() + 20);
+    // A key goes where the focus is: with every core busy the box can show before it has it.
+    const double focusing = nowMs() + 3000;
+    while (screen.focus() != box && nowMs() < focusing)
+        screen.skipUntil(nowMs() + 5);
+    screen.unmapped.clear();
+    screen.key(XK_Return);
+    const double closing = nowMs() + 3000;
+    auto closed = [&] {
+        return std::find(screen.unmapped.begin(), screen.unmapped.end(), box) !=
+               screen.unmapped.end();
+    };
+    while (!closed() && screen.nextDrawn(closing)) {
+    }
+    return closed();
+}
+
+// On X11 the box is a window of its own: the last one mapped, painted when something in it is
+// not black. When its first frame showed, and then answered with Return over it.
+std::optional<double> answerMessageOnX11(Screen &screen) {
     const double deadline = nowMs() + 5000;
     Window box = 0;
     QRect area;
@@ -401,24 +567,89 @@ std::optional<double> answerMessage(Screen &screen) {
         if (box && !both.isEmpty() && showsSomething(screen.grab(both)))
             painted = drawn->at;
     }
-    screen.moveTo(area.center());
-    screen.skipUntil(nowMs() + 20);
-    // A key goes where the focus is: with every core busy the box can show before it has it.
-    const double focusing = nowMs() + 3000;
-    while (screen.focus() != box && nowMs() < focusing)
-        screen.skipUntil(nowMs() + 5);
-    screen.unmapped.clear();
-    screen.key(XK_Return);
-    const double closing = nowMs() + 3000;
-    auto closed = [&] {
-        return std::find(screen.unmapped.begin(), screen.unmapped.end(), box) !=
-               screen.unmapped.end();
-    };
-    while (!closed() && screen.nextDrawn(closing)) {
-    }
-    if (!closed())
+    if (!answerBoxWindow(screen, box, area))
         fail("the message box did not close on Return");
     return painted;
+}
+
+// The message box's face, Qt's window grey; the main window's title and menu bars have it too.
+constexpr unsigned BoxGrey = 0xefefef;
+
+// On Wayland the box is a surface in the compositor's window, placed where the compositor
+// likes, over the main window or beside it: its first frame is the first drawing after the
+// screen was taken (`before`) that turns some hundreds of pixels to the box's grey, beyond the
+// main window's title and menu bars (whose pixels change as the focus moves to the box). When
+// that was, and then the box answered with Return until it is gone (the compositor gives it the
+// keyboard focus once it is mapped).
+std::optional<double> answerMessageOnWayland(Screen &screen, const Layout &layout,
+                                             const Image &before, size_t drawnFrom) {
+    const QRect bars(layout.range.left() - 40, layout.client.y() - 90, layout.range.width() + 80,
+                     90);
+    // The pixels of the area that turned to the box's grey.
+    auto turnedGrey = [&](QRect area) {
+        std::vector<QPoint> grey;
+        area &= before.area;
+        if (area.isEmpty())
+            return grey;
+        const Image now = screen.grab(area);
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (!bars.contains(x, y) && now.at({x, y}) == BoxGrey &&
+                    before.at({x, y}) != BoxGrey)
+                    grey.emplace_back(x, y);
+        return grey;
+    };
+    auto isBox = [&](QRect area) { return turnedGrey(area).size() >= 200; };
+    std::optional<double> painted;
+    // The drawings read already, while a shot's release was watched, then the next ones.
+    for (size_t i = drawnFrom; i < screen.drawnSince.size() && !painted; ++i)
+        if (isBox(screen.drawnSince[i].area))
+            painted = screen.drawnSince[i].at;
+    const double deadline = nowMs() + 5000;
+    while (!painted) {
+        const auto drawn = screen.nextDrawn(deadline);
+        if (!drawn)
+            fail("no message box");
+        if (isBox(drawn->area))
+            painted = drawn->at;
+    }
+    // The whole box once it is drawn: gone when most of its grey is.
+    screen.skipUntil(nowMs() + 50);
+    const std::vector<QPoint> box = turnedGrey(screen.bounds());
+    QRect bounds;
+    for (QPoint p : box)
+        bounds |= QRect(p, QSize(1, 1));
+    auto gone = [&] {
+        const Image now = screen.grab(bounds);
+        size_t still = 0;
+        for (QPoint p : box)
+            still += now.at(p) == BoxGrey;
+        return still < box.size() / 2;
+    };
+    // Another Return only once the box has had time to go: one too many would reach the main
+    // window and press its button.
+    for (int tries = 0; tries < 3 && !gone(); ++tries) {
+        screen.key(XK_Return);
+        const double closing = nowMs() + 1500;
+        while (!gone() && nowMs() < closing)
+            screen.skipUntil(nowMs() + 20);
+    }
+    if (!gone())
+        fail("the message box did not close on Return");
+    return painted;
+}
+
+// The message box of a game's end: its first frame, then answered.
+std::optional<double> answerMessage(Screen &screen, const Layout &layout, const Image &before,
+                                    size_t drawnFrom) {
+    return onWayland() ? answerMessageOnWayland(screen, layout, before, drawnFrom)
+                       : answerMessageOnX11(screen);
+}
+
+// What the whole screen shows, on Wayland, where the box is told by what changes; on X11 by its
+// window.
+Image screenForBox(Screen &screen) {
+    return onWayland() ? screen.grab(screen.bounds()) : Image{};
 }
 
 // The real game from its title screen: SHOTS games whose gunman is shot 100 to 400 ms after he
@@ -426,65 +657,151 @@ std::optional<double> answerMessage(Screen &screen) {
 int playGame(int shots, int unanswered, const char *program) {
     Screen screen;
     Child game({program});
-    if (!screen.waitForColour(TitleAt + QPoint(5, 5), TitleGreen, 15000))
-        fail("no title screen");
-    screen.click(TitleOk);
-    if (!screen.waitForColour(MainAt + QPoint(2, 60), MainBrown, 10000))
-        fail("no main window");
-    // The client area starts below the menu bar: the first brown row down the left edge.
-    const Image edge = screen.grab(QRect(MainAt + QPoint(2, 0), QSize(1, 61)));
-    int menuBar = 0;
-    while (edge.pixels[size_t(menuBar)] != MainBrown)
-        ++menuBar;
-    const QPoint client = MainAt + QPoint(0, menuBar);
-    const QRect label = ScoreLabel.translated(client);
-    const QRect range = Range.translated(client).adjusted(1, 1, -1, -1); // inside its border
+    const Layout layout = enterMainWindow(screen);
     std::mt19937 random{unsigned(getpid())};
     std::uniform_real_distribution<double> reaction(100, 400);
-    screen.mapped.clear(); // the main window
     for (int played = 0; played < shots + unanswered; ++played) {
-        screen.click(client + StartButton.center());
+        screen.click(layout.start());
         // The whole range is looked at: a figure may be drawn in parts.
         const auto gunman = screen.waitFor(
-            range, [&](const Image &) { return showsGunman(screen.grab(range)); }, 40000);
-        if (!gunman)
+            layout.range, [&](const Image &) { return showsGunman(screen.grab(layout.range)); },
+            40000);
+        if (!gunman) {
+            int figure = 0, yellow = 0;
+            for (unsigned c : screen.grab(layout.range).pixels) {
+                figure += c != 0;
+                yellow += red(c) > 200 && green(c) > 170 && blue(c) < 100;
+            }
+            std::fprintf(stderr, "bench_player: game %d: the range shows %d pixels, %d yellow\n",
+                         played + 1, figure, yellow);
             fail("the gunman did not show");
+        }
+        Image before;
+        screen.drawnSince.clear();
         if (played < shots) {
-            screen.skipUntil(*gunman + reaction(random));
-            screen.moveTo(middleOfFigure(screen.grab(range)));
-            screen.skipUntil(nowMs() + 30);
-            std::vector<Watch> watches = {{label, {}, {}}, {range, {}, {}}};
-            releaseAndWatch(screen, watches);
             const std::string first = played == 0 ? "first_" : "";
-            record(first + "score", watches[0].changedAfter);
-            record(first + "mark", watches[1].changedAfter);
-            answerMessage(screen);
+            screen.skipUntil(*gunman + reaction(random));
+            // The count runs out 2.5 s after he showed: a turn that comes later than this is a
+            // shot missed.
+            Turn turn(*gunman + 2000);
+            if (!turn.taken()) {
+                missed(first + "score",
+                       "another player held the turn until the count was nearly out");
+            } else {
+                screen.moveTo(middleOfFigure(screen.grab(layout.range)));
+                screen.skipUntil(nowMs() + 50);
+                std::vector<Watch> watches = {{layout.label, {}, {}}, {layout.range, {}, {}}};
+                before = screenForBox(screen);
+                const size_t drawnFrom = screen.drawnSince.size();
+                releaseAndWatch(screen, watches);
+                const double late = nowMs() - *gunman;
+                for (auto [watch, name] : {std::pair{&watches[0], "score"}, {&watches[1], "mark"}})
+                    if (watch->changedAfter)
+                        record(first + name, watch->changedAfter);
+                    else
+                        missed(first + name, "no change within 1.5 s of the release, " +
+                                                 std::to_string(int(late)) +
+                                                 " ms after the gunman showed");
+                screen.drawnSince.erase(screen.drawnSince.begin(),
+                                        screen.drawnSince.begin() + long(drawnFrom));
+            }
+            turn.release();
+            answerMessage(screen, layout, before.pixels.empty() ? screenForBox(screen) : before, 0);
         } else {
-            const auto box = answerMessage(screen);
+            before = screenForBox(screen);
+            screen.drawnSince.clear();
+            const auto box = answerMessage(screen, layout, before, 0);
             if (box)
                 record("unanswered", *box - *gunman);
         }
-        screen.click(client + ClearButton.center());
+        screen.click(layout.clear());
     }
     return printSamples();
 }
 
-// A program with one window where the title screen goes, whose pixels change on a release.
+// A number of a /proc file of the played program: the first number on the line that starts with
+// the name.
+long procNumber(const char *file, const std::string &name) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/%s", int(playedPid), file);
+    FILE *f = std::fopen(path, "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long value = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, name.c_str(), name.size()) == 0) {
+            value = std::strtol(line + name.size(), nullptr, 10);
+            break;
+        }
+    std::fclose(f);
+    return value;
+}
+
+long openFiles() {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/fd", int(playedPid));
+    DIR *dir = opendir(path);
+    if (!dir)
+        return -1;
+    long count = 0;
+    while (const dirent *entry = readdir(dir))
+        count += entry->d_name[0] != '.';
+    closedir(dir);
+    return count;
+}
+
+// Games one after the other in one game process, as a long evening of play: はじめ, a shot on
+// the empty range at once (no figure is up before the first pop-up), the box answered, クリア;
+// after each, the process's resident set, open files and threads.
+int soak(int games, const char *program) {
+    Screen screen;
+    Child game({program});
+    const Layout layout = enterMainWindow(screen);
+    for (int played = 0; played < games; ++played) {
+        screen.click(layout.start());
+        // The pointer on the range, and the button drawn again as it leaves it, before the
+        // screen is taken: the box is told by what changes next.
+        screen.moveTo(layout.range.center());
+        screen.skipUntil(nowMs() + 50);
+        const Image before = screenForBox(screen);
+        screen.drawnSince.clear();
+        screen.button(true);
+        screen.skipUntil(nowMs() + 20);
+        screen.button(false);
+        answerMessage(screen, layout, before, 0);
+        screen.click(layout.clear());
+        screen.skipUntil(nowMs() + 20);
+        record("rss", double(procNumber("status", "VmRSS:")));
+        record("fds", double(openFiles()));
+        record("threads", double(procNumber("status", "Threads:")));
+    }
+    return printSamples();
+}
+
+// A program with one window, whose pixels change on a release: the pointer in the middle of the
+// window, below its label (at its edges a compositor's decorations would resize it).
 int releaseOnWindow(int releases, std::vector<std::string> program) {
     Screen screen;
     Child played(std::move(program));
-    const QRect window(TitleAt, TitleSize);
-    if (!screen.waitFor(QRect(TitleAt + QPoint(5, 5), QSize(1, 1)), showsSomething, 15000, true))
+    const auto window = screen.waitForWindow(0, true, 15000);
+    if (!window)
         fail("the window did not show");
-    screen.skipUntil(nowMs() + 200);
-    screen.moveTo(window.bottomRight() - QPoint(10, 10));
+    screen.moveTo(window->center());
     std::mt19937 random{unsigned(getpid())};
     std::uniform_real_distribution<double> wait(100, 300);
     for (int i = 0; i < releases; ++i) {
         screen.skipUntil(nowMs() + wait(random));
-        std::vector<Watch> watches = {{window, {}, {}}};
-        releaseAndWatch(screen, watches);
-        record(i == 0 ? "first" : "release", watches[0].changedAfter);
+        std::vector<Watch> watches = {{*window, {}, {}}};
+        {
+            Turn turn;
+            releaseAndWatch(screen, watches);
+        }
+        const std::string name = i == 0 ? "first" : "release";
+        if (watches[0].changedAfter)
+            record(name, watches[0].changedAfter);
+        else
+            missed(name, "no change within 1.5 s of the release");
     }
     return printSamples();
 }
@@ -495,9 +812,12 @@ int main(int argc, char *argv[]) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "game" && argc == 5)
         return playGame(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
+    if (mode == "soak" && argc == 4)
+        return soak(std::atoi(argv[2]), argv[3]);
     if (mode == "label" && argc >= 4)
         return releaseOnWindow(std::atoi(argv[2]), std::vector<std::string>(argv + 3, argv + argc));
     std::fprintf(stderr, "usage: bench_player game SHOTS UNANSWERED PROGRAM\n"
+                         "       bench_player soak GAMES PROGRAM\n"
                          "       bench_player label RELEASES PROGRAM [ARGS...]\n");
     return 2;
 }

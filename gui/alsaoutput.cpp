@@ -3,6 +3,8 @@
 #include "gui/runtimelibrary.h"
 #include "gui/soundoutput.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
@@ -27,14 +29,15 @@ constexpr int BlockMs = 10;
     F(snd_pcm_prepare)                                                                             \
     F(snd_pcm_close)                                                                               \
     F(snd_strerror)                                                                                \
-    F(snd_lib_error_set_local)
+    F(snd_lib_error_set_local)                                                                     \
+    F(snd_config_update_free_global)
 
 GARUTORAN_RUNTIME_LIBRARY(AlsaLibrary, "libasound.so.2", GARUTORAN_ALSA_FUNCTIONS)
 
 class AlsaOutput : public SoundOutput {
 public:
-    AlsaOutput(const AlsaLibrary &alsa, StreamFormat format)
-        : alsa_(alsa), format_(format), voice_(format) {}
+    AlsaOutput(std::shared_ptr<const AlsaLibrary> library, StreamFormat format)
+        : library_(std::move(library)), alsa_(*library_), format_(format), voice_(format) {}
     ~AlsaOutput() override;
 
     bool open(QString *reason);
@@ -48,6 +51,8 @@ private:
     // The writer's thread: writes the voice's blocks to the device, blocking, until stopped.
     void write();
 
+    // Kept open until the output is gone: declared first, so that it is closed last.
+    const std::shared_ptr<const AlsaLibrary> library_;
     const AlsaLibrary &alsa_;
     StreamFormat format_;
     snd_pcm_t *device_ = nullptr;
@@ -137,13 +142,38 @@ void AlsaOutput::write() {
 
 } // namespace
 
+namespace {
+// Whether ALSA's default device can lead anywhere: a sound card's PCM device, or a configuration
+// of the system's or the player's own that may send it elsewhere. Without, libasound is not
+// loaded: its configuration alone loads libpulse (to ask whether PulseAudio runs), which can
+// never be unloaded.
+bool alsaDeviceFindable() {
+    if (!qEnvironmentVariableIsEmpty("ALSA_CONFIG_PATH") ||
+        QFileInfo::exists(QStringLiteral("/etc/asound.conf")) ||
+        QFileInfo::exists(QDir::homePath() + QStringLiteral("/.asoundrc")))
+        return true;
+    return !QDir(QStringLiteral("/dev/snd"))
+                .entryList({QStringLiteral("pcm*")}, QDir::System | QDir::Files)
+                .isEmpty();
+}
+} // namespace
+
 std::unique_ptr<SoundOutput> openAlsaOutput(StreamFormat format, QString *reason) {
-    const AlsaLibrary *alsa = loadAlsaLibrary();
+    if (!alsaDeviceFindable()) {
+        *reason = QStringLiteral("no sound device");
+        return nullptr;
+    }
+    // The configuration libasound read is freed before the library is closed: it would be left
+    // allocated, with nothing pointing to it.
+    std::shared_ptr<const AlsaLibrary> alsa =
+        loadWithSetUp<AlsaLibrary>(loadAlsaLibrary, nullptr, [](const AlsaLibrary &library) {
+            library.snd_config_update_free_global();
+        });
     if (!alsa) {
         *reason = QStringLiteral("no libasound");
         return nullptr;
     }
-    auto output = std::make_unique<AlsaOutput>(*alsa, format);
+    auto output = std::make_unique<AlsaOutput>(std::move(alsa), format);
     if (!output->open(reason))
         return nullptr;
     return output;

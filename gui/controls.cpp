@@ -11,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QSvgRenderer>
 #include <QtMath>
 #include <algorithm>
 
@@ -103,14 +102,26 @@ QIcon gameIcon() {
 }
 
 QCursor crosshairCursor(qreal ratio) {
-    // The 16-colour icon where pixels are pixels; otherwise its drawing, rendered at the ratio.
+    // The 16-colour icon where pixels are pixels; otherwise its drawing (assets/src/crosshair.svg)
+    // drawn at the ratio: a white ring with a cross through it on a 32-unit square. Drawn here
+    // rather than by Qt SVG, which the game would load for this alone.
     if (ratio == 1.0)
         return QCursor(picture(QStringLiteral("crosshair.png")), 16, 16);
     const int side = qCeil(32 * ratio);
     QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    QSvgRenderer(QStringLiteral(":/src/crosshair.svg")).render(&painter);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(side / 32.0, side / 32.0);
+    QPen ring(Qt::white, 2, Qt::SolidLine, Qt::FlatCap, Qt::SvgMiterJoin);
+    ring.setMiterLimit(4);
+    painter.setPen(ring);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(6, 6, 20, 20));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF(15, 1, 2, 30));
+    painter.drawRect(QRectF(1, 15, 30, 2));
     painter.end();
     pixmap.setDevicePixelRatio(ratio);
     return QCursor(pixmap, 16, 16);

@@ -1,8 +1,12 @@
 #include "gui/gamestyle.h"
 
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
+#include <QPixmap>
+#include <QWidget>
 #include <functional>
 
 namespace {
@@ -67,4 +71,62 @@ void GameStyle::drawItemText(QPainter *painter, const QRect &rect, int flags,
     drawReaching(painter, reach, [&] {
         QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
     });
+}
+
+QIcon GameStyle::standardIcon(StandardPixmap icon, const QStyleOption *option,
+                              const QWidget *widget) const {
+    // Qt's own pictures of the icon, where the game reads them itself: a pattern and its sides.
+    QString pictures;
+    QList<int> sides;
+    switch (icon) {
+    case SP_DialogOkButton:
+        // Where an icon theme has the button's icon, Qt's style takes it from there, as here.
+        if (!(QGuiApplication::desktopSettingsAware() && !QIcon::themeName().isEmpty() &&
+              QIcon::hasThemeIcon(QStringLiteral("dialog-ok")))) {
+            pictures = QStringLiteral("standardbutton-ok-%1.png");
+            sides = {16, 32, 128};
+        }
+        break;
+    case SP_ToolBarHorizontalExtensionButton:
+        // Every menu bar makes its extension button's icon, shown or not.
+        pictures = (widget ? widget->layoutDirection() : QGuiApplication::layoutDirection()) ==
+                           Qt::RightToLeft
+                       ? QStringLiteral("toolbar-ext-h-rtl-%1.png")
+                       : QStringLiteral("toolbar-ext-h-%1.png");
+        sides = {8, 16, 32};
+        break;
+    case SP_ToolBarVerticalExtensionButton:
+        pictures = QStringLiteral("toolbar-ext-v-%1.png");
+        sides = {5, 10, 20};
+        break;
+    case SP_MessageBoxInformation:
+    case SP_MessageBoxWarning:
+    case SP_MessageBoxCritical:
+    case SP_MessageBoxQuestion:
+        break;
+    default:
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
+    if (madeIconsTheme_ != QIcon::themeName()) {
+        madeIcons_.clear();
+        madeIconsTheme_ = QIcon::themeName();
+    }
+    const auto key = qMakePair(int(icon), pictures);
+    const auto known = madeIcons_.constFind(key);
+    if (known != madeIcons_.constEnd())
+        return *known;
+    QIcon made;
+    for (int side : sides) {
+        QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/") +
+                                pictures.arg(side),
+                            "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull())
+            made.addPixmap(QPixmap::fromImage(image));
+    }
+    if (made.isNull())
+        made = QProxyStyle::standardIcon(icon, option, widget);
+    madeIcons_.insert(key, made);
+    return made;
 }

@@ -7,10 +7,20 @@
 #include "logic/randomsource.h"
 
 #include <QEvent>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 
 namespace {
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 // Runs a call once, after the widget's first paint has gone to the screen.
 class AfterFirstPaint : public QObject {
 public:
@@ -51,6 +61,9 @@ int main(int argc, char *argv[]) {
     ClockSeededRandom random;
     MessageWatch messages;
     Application app(argc, argv);
+    // Qt scales the large pictures on its thread pool, once per size; its threads would then
+    // wait idle for half a minute before they end. They end as soon as the pictures are made.
+    QThreadPool::globalInstance()->setExpiryTimeout(0);
     messages.windowSystemOpened();
     if (!refusal.isEmpty()) {
         tell(refusal, QMessageBox::Critical);
@@ -66,6 +79,10 @@ int main(int argc, char *argv[]) {
         prepareMessageBoxes();
         table.removeStaleTemporaryFiles();
     });
+    // Once the title is gone, what start-up and the title used goes back to the system: the
+    // allocator would keep the freed pages for the rest of the run.
+    QObject::connect(title, &QObject::destroyed, &app,
+                     [] { QTimer::singleShot(0, [] { releaseFreedMemory(); }); });
     QObject::connect(&table, &HighScoreTable::saveFailed, &app,
                      [](const QString &message) { tell(message); });
     title->show();

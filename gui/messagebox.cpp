@@ -83,6 +83,22 @@ private:
 bool onWayland() {
     return QGuiApplication::platformName().startsWith(u"wayland");
 }
+
+// The icon a desktop asks for of a dialog: the bullet hole at its own size alone, which is
+// quick to hand over with every box. Made once for the run: Qt keeps the pictures it draws of
+// an icon in its cache under the picture's identity, so an icon made afresh for each box would
+// add them to the cache again at every game.
+QIcon boxWindowIcon() {
+    static QIcon *icon = nullptr;
+    if (!icon) {
+        icon = new QIcon(picture(QStringLiteral("bullethole.png")));
+        qAddPostRoutine([] {
+            delete icon;
+            icon = nullptr;
+        });
+    }
+    return *icon;
+}
 } // namespace
 
 void setMessageHandler(MessageHandler h) {
@@ -92,7 +108,7 @@ void setMessageHandler(MessageHandler h) {
 void prepareMessageBoxes() {
     QMessageBox box(QMessageBox::Information, MessageTitle, QStringLiteral("得点は 100てんです。"),
                     QMessageBox::Ok);
-    box.setWindowIcon(QIcon(picture(QStringLiteral("bullethole.png"))));
+    box.setWindowIcon(boxWindowIcon());
     box.ensurePolished();
     box.sizeHint();
 }
@@ -115,9 +131,7 @@ void tell(const QString &text, QMessageBox::Icon icon) {
         box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint);
     }
-    // The icon a desktop asks for of a dialog: the bullet hole at its own size alone, which
-    // is quick to hand over with every box.
-    box.setWindowIcon(QIcon(picture(QStringLiteral("bullethole.png"))));
+    box.setWindowIcon(boxWindowIcon());
     // The icon once the box has its window, which knows the screen's pixel ratio: made before,
     // it is drawn for one and blurred when enlarged.
     box.winId();

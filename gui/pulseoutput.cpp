@@ -3,9 +3,16 @@
 #include "gui/runtimelibrary.h"
 #include "gui/soundoutput.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <pulse/pulseaudio.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -47,13 +54,13 @@ constexpr pa_usec_t TargetLengthUs = 10000;
     F(pa_usec_to_bytes)                                                                            \
     F(pa_strerror)
 
-// The functions of libpulse the output calls, looked up once.
+// The functions of libpulse the output calls.
 GARUTORAN_RUNTIME_LIBRARY(PulseLibrary, "libpulse.so.0", GARUTORAN_PULSE_FUNCTIONS)
 
 class PulseOutput : public SoundOutput {
 public:
-    PulseOutput(const PulseLibrary &pa, StreamFormat format)
-        : pa_(pa), format_(format), voice_(format) {}
+    PulseOutput(std::shared_ptr<const PulseLibrary> library, StreamFormat format)
+        : library_(std::move(library)), pa_(*library_), format_(format), voice_(format) {}
     ~PulseOutput() override;
 
     bool open(QString *reason);
@@ -70,6 +77,8 @@ private:
     void write(size_t bytes, pa_seek_mode_t seek);
     void cork(bool corked);
 
+    // Kept open until the output is gone: declared first, so that it is closed last.
+    const std::shared_ptr<const PulseLibrary> library_;
     const PulseLibrary &pa_;
     StreamFormat format_;
     pa_threaded_mainloop *loop_ = nullptr;
@@ -213,13 +222,105 @@ void PulseOutput::rest() {
 
 } // namespace
 
+namespace {
+// What libpulse's client configuration says: the server named, and whether it may start one.
+struct ClientConfiguration {
+    bool namesServer = false;
+    bool autospawn = true;
+};
+
+void readClientConfiguration(const QString &path, ClientConfiguration *configuration) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QByteArray text = line.trimmed();
+        const qsizetype equals = text.indexOf('=');
+        if (text.startsWith(';') || text.startsWith('#') || equals < 0)
+            continue;
+        const QByteArray key = text.left(equals).trimmed(), value = text.mid(equals + 1).trimmed();
+        if (key == "default-server")
+            configuration->namesServer = !value.isEmpty();
+        else if (key == "autospawn")
+            configuration->autospawn =
+                !(value == "no" || value == "false" || value == "0" || value == "off");
+    }
+}
+
+// Whether the X display names a server, as PulseAudio's X11 module publishes it. Asked only of
+// the display the game plays on, so that no X server is started for the question, and once for
+// the run: the question takes a connection and a round trip, at every sound otherwise.
+bool displayNamesServer() {
+    static const bool named = [] {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return false;
+        xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+        bool found = false;
+        if (!xcb_connection_has_error(connection)) {
+            xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+                connection, xcb_intern_atom(connection, 1, 12, "PULSE_SERVER"), nullptr);
+            found = atom && atom->atom != XCB_ATOM_NONE;
+            free(atom);
+        }
+        xcb_disconnect(connection);
+        return found;
+    }();
+    return named;
+}
+} // namespace
+
+bool pulseServerFindable() {
+    if (std::getenv("PULSE_SERVER"))
+        return true;
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString userConfiguration =
+        (QDir::isAbsolutePath(config) ? config : QDir::homePath() + QStringLiteral("/.config")) +
+        QStringLiteral("/pulse");
+    ClientConfiguration configuration;
+    if (const QString chosen = qEnvironmentVariable("PULSE_CLIENTCONFIG"); !chosen.isEmpty()) {
+        readClientConfiguration(chosen, &configuration);
+    } else {
+        readClientConfiguration(QStringLiteral("/etc/pulse/client.conf"), &configuration);
+        const QDir parts(QStringLiteral("/etc/pulse/client.conf.d"));
+        for (const QString &part :
+             parts.entryList({QStringLiteral("*.conf")}, QDir::Files, QDir::Name))
+            readClientConfiguration(parts.filePath(part), &configuration);
+        readClientConfiguration(userConfiguration + QStringLiteral("/client.conf"), &configuration);
+    }
+    if (configuration.namesServer)
+        return true;
+    // The session's socket, in the runtime folder libpulse would use, or the system's.
+    QString runtime = qEnvironmentVariable("PULSE_RUNTIME_PATH");
+    if (runtime.isEmpty() && !qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        runtime = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/pulse");
+    if (runtime.isEmpty()) {
+        QFile machine(QStringLiteral("/etc/machine-id"));
+        if (!machine.open(QIODevice::ReadOnly))
+            return true; // a folder of libpulse's that cannot be named here
+        runtime = userConfiguration + u'/' + QString::fromLatin1(machine.readAll().trimmed()) +
+                  QStringLiteral("-runtime");
+    }
+    if (QFileInfo::exists(runtime + QStringLiteral("/native")) ||
+        QFileInfo::exists(QStringLiteral("/run/pulse/native")))
+        return true;
+    // libpulse starts a daemon of its own where it may: never for root.
+    if (configuration.autospawn && getuid() != 0 &&
+        QFileInfo::exists(QStringLiteral("/usr/bin/pulseaudio")))
+        return true;
+    return displayNamesServer();
+}
+
 std::unique_ptr<SoundOutput> openPulseOutput(StreamFormat format, QString *reason) {
-    const PulseLibrary *pa = loadPulseLibrary();
+    if (!pulseServerFindable()) {
+        *reason = QStringLiteral("no PulseAudio server");
+        return nullptr;
+    }
+    std::shared_ptr<const PulseLibrary> pa = loadPulseLibrary();
     if (!pa) {
         *reason = QStringLiteral("no libpulse");
         return nullptr;
     }
-    auto output = std::make_unique<PulseOutput>(*pa, format);
+    auto output = std::make_unique<PulseOutput>(std::move(pa), format);
     if (!output->open(reason))
         return nullptr;
     return output;

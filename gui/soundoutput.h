@@ -75,8 +75,22 @@ public:
 // where there is no PipeWire server to play on.
 std::unique_ptr<SoundOutput> openPipeWireOutput(StreamFormat format, QString *reason);
 
-// A PulseAudio playback stream with a small target length (libpulse is loaded at this call).
+// Whether a PipeWire server's socket is where libpipewire would connect (PIPEWIRE_REMOTE, by
+// default pipewire-0 in the runtime folder): told without loading the library or starting its
+// threads, which a machine without the server would otherwise pay for at every sound.
+bool pipeWireServerFindable();
+
+// A PulseAudio playback stream with a small target length (libpulse is loaded at this call,
+// where a server can be found).
 std::unique_ptr<SoundOutput> openPulseOutput(StreamFormat format, QString *reason);
 
-// ALSA's default device, for a machine without a sound server (libasound loaded at this call).
+// Whether libpulse would find a server to connect to, by its own rules, told without loading
+// it: libpulse cannot be unloaded again, nor the libraries and codecs it brings, so that a
+// desktop without PulseAudio would keep them for nothing. A server named in the environment,
+// a client configuration or on the X display; the session's or the system's socket; or a
+// daemon libpulse would start itself.
+bool pulseServerFindable();
+
+// ALSA's default device, for a machine without a sound server (libasound loaded at this call,
+// where there is a sound device or an ALSA configuration of the machine's own).
 std::unique_ptr<SoundOutput> openAlsaOutput(StreamFormat format, QString *reason);

@@ -4,7 +4,8 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <vector>
+#include <array>
+#include <memory>
 
 namespace {
 constexpr const char *CodePage = "windows-31j";
@@ -13,42 +14,71 @@ constexpr bool isTrailByte(unsigned char byte) {
     return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
 }
 
-// Every character of the code page, decoded once through the converter: single bytes at
-// [byte], pairs at [lead << 8 | trail]. Unmapped entries hold U+FFFD.
-const std::vector<char16_t> &decodeTable() {
-    static const std::vector<char16_t> table = [] {
-        std::vector<char16_t> t(0x10000, QChar::ReplacementCharacter);
-        auto decode = [](const QByteArray &bytes) -> char16_t {
-            // A fresh converter each time: an ICU converter that was reset or reassigned after
-            // an error no longer reports the next one.
-            QStringDecoder decoder(CodePage, QStringDecoder::Flag::Stateless);
-            const QString text = decoder.decode(bytes);
-            return !decoder.hasError() && text.size() == 1 ? text[0].unicode()
-                                                           : char16_t(QChar::ReplacementCharacter);
-        };
-        for (int byte = 0; byte < 0x100; ++byte)
-            if (!isLeadByte(byte))
-                t[byte] = decode(QByteArray(1, char(byte)));
-        for (int lead = 0x81; lead <= 0xFC; ++lead) {
-            if (!isLeadByte(lead))
-                continue;
-            for (int trail = 0x40; trail <= 0xFC; ++trail) {
-                if (!isTrailByte(trail))
-                    continue;
-                const char pair[2] = {char(lead), char(trail)};
-                t[lead << 8 | trail] = decode(QByteArray(pair, 2));
-            }
+// A noncharacter, which the code page maps nothing to: an entry not decoded yet.
+constexpr char16_t NotDecoded = 0xFFFF;
+
+// One character of the code page through the converter; U+FFFD where it maps none.
+char16_t decodeThroughConverter(const QByteArray &bytes) {
+    // A fresh converter each time: an ICU converter that was reset or reassigned after an error
+    // no longer reports the next one.
+    QStringDecoder decoder(CodePage, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError() && text.size() == 1 ? text[0].unicode()
+                                                   : char16_t(QChar::ReplacementCharacter);
+}
+
+// The characters of the code page read so far, each decoded through the converter when it is
+// first met: single bytes on page 0, pairs on the page of their lead byte. A table file touches
+// a few of ICU's pages this way, where decoding the whole code page at once touched a megabyte.
+class DecodedCharacters {
+public:
+    char16_t single(unsigned char byte) { return at(0, byte); }
+    char16_t pair(unsigned char lead, unsigned char trail) { return at(lead, trail); }
+
+private:
+    using Page = std::array<char16_t, 0x100>;
+
+    // Page 0 holds the single bytes; a lead byte's page the pairs it opens.
+    char16_t at(unsigned char page, unsigned char entry) {
+        std::unique_ptr<Page> &known = pages_[page];
+        if (!known) {
+            known = std::make_unique<Page>();
+            known->fill(NotDecoded);
         }
-        return t;
-    }();
-    return table;
+        char16_t &character = (*known)[entry];
+        if (character == NotDecoded) {
+            const char bytes[2] = {char(page), char(entry)};
+            character =
+                decodeThroughConverter(page == 0 ? QByteArray(bytes + 1, 1) : QByteArray(bytes, 2));
+        }
+        return character;
+    }
+
+    std::array<std::unique_ptr<Page>, 0x100> pages_;
+};
+
+// One per thread, so that no reader waits for another.
+DecodedCharacters &decoded() {
+    thread_local DecodedCharacters characters;
+    return characters;
+}
+
+// Printable ASCII and the line ends, which the code page holds as ASCII does, are taken as they
+// are, so that a table of digits and Latin names never opens a converter. (Of its other single
+// bytes below 0x80, three control characters are swapped by ICU's IBM table.)
+constexpr bool isPlainAscii(unsigned char byte) {
+    return (byte >= 0x20 && byte <= 0x7E) || byte == '\r' || byte == '\n' || byte == '\t';
 }
 } // namespace
 
 int decodeChar(const QByteArray &bytes, qsizetype pos, QChar *character) {
     const auto lead = static_cast<unsigned char>(bytes[pos]);
+    if (isPlainAscii(lead)) {
+        *character = QChar(lead);
+        return 1;
+    }
     if (!isLeadByte(lead)) {
-        *character = QChar(decodeTable()[lead]);
+        *character = QChar(decoded().single(lead));
         return 1;
     }
     const auto trail = pos + 1 < bytes.size() ? static_cast<unsigned char>(bytes[pos + 1]) : 0;
@@ -56,7 +86,7 @@ int decodeChar(const QByteArray &bytes, qsizetype pos, QChar *character) {
         *character = QChar::ReplacementCharacter; // the trail byte is read on its own
         return 1;
     }
-    *character = QChar(decodeTable()[lead << 8 | trail]);
+    *character = QChar(decoded().pair(lead, trail));
     return 2;
 }
 

@@ -4,7 +4,7 @@
 # may be set.
 
 # Building the game and playing it, sound included: all that ./run.sh installs.
-play_packages=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev fonts-ipafont-gothic
+play_packages=(cmake g++ make pkg-config qt6-base-dev fonts-ipafont-gothic
                qt6-translations-l10n
                libpipewire-0.3-dev libpulse-dev libasound2-dev libxcb1-dev)
 # The tests: clang and its fuzzer runtime, an X server with input, screenshots and the
@@ -21,11 +21,13 @@ test_packages=(clang libclang-rt-14-dev xvfb xauth xdotool imagemagick x11-utils
                libx11-dev libxtst-dev libxdamage-dev gdb util-linux
                qt6-gtk-platformtheme gnome-themes-extra)
 # The benchmark watches the game's start on an X server of its own, clicks with xdotool, plays
-# the game from outside with its player (XTest and XDamage), and hears the sounds on a
-# PulseAudio of its own beside paplay, with the end-to-end tests' recorder. The suite builds
-# the benchmark too, hence the X libraries above.
-bench_packages=(xvfb xdotool libx11-dev libxtst-dev libxdamage-dev
-                pulseaudio pulseaudio-utils libpulse-dev)
+# the game from outside with its player (XTest and XDamage), on X11 and as a Wayland client of
+# weston's X11 back end (Qt's Wayland platform), and hears the sounds on a PulseAudio and a
+# PipeWire of its own (in a D-Bus session of its own) beside paplay and pw-play, with the
+# end-to-end tests' recorder. The suite builds the benchmark too, hence the X libraries above.
+bench_packages=(xvfb xdotool libx11-dev libxtst-dev libxdamage-dev weston qt6-wayland
+                pulseaudio pulseaudio-utils libpulse-dev
+                pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon)
 # CPack's DEB generator finds the libraries the program needs with dpkg-shlibdeps and file.
 package_packages=(dpkg-dev file)
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Packs the build as a .deb and checks what a clean Debian machine is told: the Qt libraries,
-# the Qt platform plugins and the Japanese font among the dependencies, the sound server only
+# the Qt platform plugins and the Japanese font among the dependencies, the sound servers only
 # recommended, the files in /usr, a game that plays in the player's folder from there, and
 # nothing for Debian's own checker, lintian, to report.
 set -euo pipefail
@@ -19,19 +19,20 @@ deb=$(echo "$tmp"/garutoran_*.deb)
 failed=0
 fields() { dpkg-deb -f "$deb" "$1" | tr -d ' ' | tr ',' '\n' | sed 's/(.*//'; }
 depends=$(fields Depends)
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libpipewire-0.3-0 qt6-qpa-plugins \
-    fonts-ipafont-gothic; do
+for package in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins fonts-ipafont-gothic; do
     grep -qx "$package" <<<"$depends" || { echo "FAIL: $package not in Depends" >&2; failed=1; }
 done
-# The game starts without sound: a sound server and PipeWire's modules are only recommended.
+# The game starts without sound: libpipewire is recommended, the sound servers suggested.
 # Qt Multimedia, libcanberra and their audio stacks are not needed.
-if grep -xE 'libpipewire-0.3-modules|pulseaudio|pipewire|pipewire-pulse|wireplumber|libcanberra.*|libqt6multimedia6' \
+if grep -xE 'libpipewire-0.3-0|libpipewire-0.3-modules|pulseaudio|pipewire|pipewire-pulse|wireplumber|libcanberra.*|libqt6multimedia6' \
     <<<"$depends"; then
     echo "FAIL: a sound server's package or Qt Multimedia in Depends" >&2
     failed=1
 fi
-grep -qx qt6-translations-l10n <<<"$(fields Recommends)" ||
-    { echo "FAIL: Qt's translations not recommended" >&2; failed=1; }
+for package in qt6-translations-l10n libpipewire-0.3-0; do
+    grep -qx "$package" <<<"$(fields Recommends)" ||
+        { echo "FAIL: $package not recommended" >&2; failed=1; }
+done
 grep -qx qt6-wayland <<<"$(fields Suggests)" ||
     { echo "FAIL: qt6-wayland not suggested" >&2; failed=1; }
 # Its own message boxes say what went wrong: no dialog tools.

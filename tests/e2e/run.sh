@@ -1107,7 +1107,7 @@ installed-unusable-folder)
     [ ! -e "$work/file/garutoran" ] || fail "something was made in place of the folder"
     ;;
 themes)
-    # Under a dark and a high-contrast theme, what the design gives fixed colours looks as
+    # Under a dark and a high-contrast theme, what the game gives fixed colours looks as
     # under the default one: the title screen, the score and the board; the rest follows the
     # theme. GTK's own accessibility bridge stays out (NO_AT_BRIDGE), beside Qt's.
     printf '%s\r\n' '96,"ABC",50,"XYZ",0,"",0,""' >"$play/hyo.txt"

@@ -192,10 +192,13 @@ void TestControls::theCrosshairIsDrawnAtTheDevicePixelRatio() {
     const QCursor doubled = crosshairCursor(2);
     QCOMPARE(doubled.pixmap().size(), QSize(64, 64));
     QCOMPARE(doubled.pixmap().devicePixelRatio(), 2.0);
-    // Its middle is the white of the cross, its corner clear.
+    // Its middle is the white of the cross, its corner clear; the ring is white, clear within.
     const QImage image = doubled.pixmap().toImage();
     QCOMPARE(image.pixelColor(32, 4).rgb(), QColor(Qt::white).rgb());
     QCOMPARE(image.pixelColor(2, 2).alpha(), 0);
+    QCOMPARE(image.pixelColor(12, 32).rgb(), QColor(Qt::white).rgb());
+    QCOMPARE(image.pixelColor(12, 32).alpha(), 255);
+    QCOMPARE(image.pixelColor(24, 24).alpha(), 0);
 }
 
 void TestControls::aPictureIsStretchedSmoothlyToItsControl_data() {

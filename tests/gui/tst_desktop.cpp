@@ -15,6 +15,8 @@
 #include "windows.h"
 
 #include <QAccessible>
+#include <QCommonStyle>
+#include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -80,6 +82,8 @@ private slots:
     void init();
     void cleanup();
 
+    // First, while nothing of the tests has loaded an image plugin yet.
+    void theStylesIconsAreMadeOnceFromQtsOwnPictures();
     void fixedBackgroundsKeepTheirTextColoursUnderADarkTheme_data();
     void fixedBackgroundsKeepTheirTextColoursUnderADarkTheme();
     void windowsAreFramesAndDialogsWithTheirCaptions();
@@ -144,7 +148,7 @@ void TestDesktop::fixedBackgroundsKeepTheirTextColoursUnderADarkTheme_data() {
                                           << "points1" << black << maroon;
     QTest::newRow("a name of the board") << "main"
                                          << "name3" << black << maroon;
-    // What the design leaves to the system follows the theme.
+    // What the game leaves to the system follows the theme.
     QTest::newRow("Start") << "main"
                            << "startButton" << themeText << themeButton;
     QTest::newRow("the name window's OK") << "name"
@@ -177,7 +181,7 @@ void TestDesktop::fixedBackgroundsKeepTheirTextColoursUnderADarkTheme() {
         filled = filled->parentWidget();
     QCOMPARE(button ? palette.color(QPalette::Button) : filled->palette().color(QPalette::Window),
              background);
-    // Readable, but where the design's own dark red behind black falls short (2.7:1).
+    // Readable, but where the game's own dark red behind black falls short (2.7:1).
     if (background != QColor(128, 64, 64))
         QVERIFY2(contrast(text, background) >= 4.5,
                  qPrintable(QString::number(contrast(text, background))));
@@ -278,6 +282,45 @@ void TestDesktop::theIconComesAtEverySizeADesktopAsksFor() {
     const QImage large = icon.pixmap(256).toImage();
     QCOMPARE(large.size(), QSize(256, 256));
     QCOMPARE(large, QImage(":/icons/256.png").convertToFormat(large.format()));
+}
+
+namespace {
+// True once Qt has loaded any image format plugin into this process.
+bool imagePluginLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+}
+} // namespace
+
+void TestDesktop::theStylesIconsAreMadeOnceFromQtsOwnPictures() {
+    // Where no icon theme has it: the icon theme of the offscreen platform is none.
+    QVERIFY(QIcon::themeName().isEmpty());
+    QVERIFY(!imagePluginLoaded());
+    QStyle *style = QApplication::style();
+    const QIcon ok = style->standardIcon(QStyle::SP_DialogOkButton);
+    QVERIFY(!imagePluginLoaded());
+    // The same pictures for every box, so that the icon cache finds them again.
+    QCOMPARE(style->standardIcon(QStyle::SP_DialogOkButton).pixmap(16).cacheKey(),
+             ok.pixmap(16).cacheKey());
+    const QIcon information = style->standardIcon(QStyle::SP_MessageBoxInformation);
+    QCOMPARE(style->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32).cacheKey(),
+             information.pixmap(32).cacheKey());
+    // The menu bar's extension button's, which every menu bar makes, the same way.
+    const QIcon extension = style->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    const QIcon vertical = style->standardIcon(QStyle::SP_ToolBarVerticalExtensionButton);
+    QVERIFY(!imagePluginLoaded());
+    // Pixel for pixel the icons Qt's own style would have given.
+    const QCommonStyle qts;
+    for (int side : {8, 16, 32}) {
+        QCOMPARE(ok.pixmap(side).toImage(),
+                 qts.standardIcon(QStyle::SP_DialogOkButton).pixmap(side).toImage());
+        QCOMPARE(
+            extension.pixmap(side).toImage(),
+            qts.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(side).toImage());
+        QCOMPARE(
+            vertical.pixmap(side).toImage(),
+            qts.standardIcon(QStyle::SP_ToolBarVerticalExtensionButton).pixmap(side).toImage());
+    }
 }
 
 void TestDesktop::qtsOwnWordsAreJapanese() {

@@ -4,11 +4,14 @@
 #include "playfolder.h"
 #include "soundserver.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QtEndian>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 // Plays a sound and waits for the player to say whether it sounds.
@@ -77,6 +80,30 @@ QByteArray wave(int rate, int channels, const QList<qint16> &samples, int bits =
     return riff + body;
 }
 
+// Environment variables set (an empty value unsets one) for as long as it lives.
+class Environment {
+public:
+    Environment(std::initializer_list<std::pair<const char *, QByteArray>> values) {
+        for (const auto &[name, value] : values) {
+            saved_.emplace_back(name, qgetenv(name));
+            set(name, value);
+        }
+    }
+    ~Environment() {
+        for (const auto &[name, value] : saved_)
+            set(name, value);
+    }
+
+private:
+    static void set(const char *name, const QByteArray &value) {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    std::vector<std::pair<const char *, QByteArray>> saved_;
+};
+
 QList<qint16> rendered(Voice &voice, int frames, int channels) {
     QList<qint16> out(frames * channels);
     voice.render(out.data(), frames);
@@ -92,6 +119,10 @@ private slots:
     void aFileThatHoldsNoSoundPlaysNothing_data();
     void aFileThatHoldsNoSoundPlaysNothing();
     void withNoServerAndNoDeviceTheGameSaysSoOnceAndPlaysOn();
+    void libpipewireIsLoadedOnlyWhereAServerListens_data();
+    void libpipewireIsLoadedOnlyWhereAServerListens();
+    void libpulseIsLoadedOnlyWhereItWouldFindAServer_data();
+    void libpulseIsLoadedOnlyWhereItWouldFindAServer();
     void aHeaderTellsTheBytesItClaims_data();
     void aHeaderTellsTheBytesItClaims();
     void aWaveDecodesTo16BitFrames_data();
@@ -191,6 +222,90 @@ void TestSound::withNoServerAndNoDeviceTheGameSaysSoOnceAndPlaysOn() {
     QVERIFY2(lines[0].startsWith(u"garutoran: no sound server or sound device"_qs) &&
                  lines[0].endsWith(u"playing without sound"_qs),
              qPrintable(lines[0]));
+}
+
+void TestSound::libpipewireIsLoadedOnlyWhereAServerListens_data() {
+    QTest::addColumn<QString>("remote");
+    QTest::addColumn<QString>("runtime");
+    QTest::addColumn<QString>("socket");
+    QTest::addColumn<bool>("findable");
+    QTest::newRow("the runtime folder's pipewire-0") << ""
+                                                     << "run"
+                                                     << "run/pipewire-0" << true;
+    QTest::newRow("no socket there") << ""
+                                     << "run"
+                                     << "" << false;
+    QTest::newRow("a remote named in the folder") << "mine"
+                                                  << "run"
+                                                  << "run/mine" << true;
+    QTest::newRow("a remote named elsewhere") << "mine"
+                                              << "run"
+                                              << "run/pipewire-0" << false;
+    QTest::newRow("a remote by its path") << "/x/s"
+                                          << ""
+                                          << "x/s" << true;
+    QTest::newRow("no runtime folder") << ""
+                                       << ""
+                                       << "run/pipewire-0" << false;
+}
+
+void TestSound::libpipewireIsLoadedOnlyWhereAServerListens() {
+    QFETCH(QString, remote);
+    QFETCH(QString, runtime);
+    QFETCH(QString, socket);
+    QFETCH(bool, findable);
+    PlayFolder folder;
+    if (!socket.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(folder.path(socket)).path()));
+        folder.write(socket, {});
+    }
+    // A path given is made within the folder.
+    if (remote.startsWith(u'/'))
+        remote = folder.path(remote.mid(1));
+    const Environment environment{
+        {"PIPEWIRE_REMOTE", remote.toLocal8Bit()},
+        {"PIPEWIRE_RUNTIME_DIR", {}},
+        {"XDG_RUNTIME_DIR", runtime.isEmpty() ? QByteArray() : folder.path(runtime).toLocal8Bit()}};
+    const bool found = pipeWireServerFindable();
+    QCOMPARE(found, findable);
+}
+
+void TestSound::libpulseIsLoadedOnlyWhereItWouldFindAServer_data() {
+    QTest::addColumn<QByteArray>("server");
+    QTest::addColumn<QByteArray>("configuration");
+    QTest::addColumn<bool>("socket");
+    QTest::addColumn<bool>("findable");
+    // Where libpulse may start a daemon itself, it is loaded: each row but one forbids that.
+    const QByteArray noSpawn = "autospawn = no\n";
+    QTest::newRow("nothing") << QByteArray() << noSpawn << false << false;
+    QTest::newRow("server named") << QByteArray("unix:/nowhere") << noSpawn << false << true;
+    QTest::newRow("server configured")
+        << QByteArray() << "default-server = tcp:sound.example\n" + noSpawn << false << true;
+    QTest::newRow("configured in a comment")
+        << QByteArray() << "; default-server = tcp:sound.example\n" + noSpawn << false << false;
+    QTest::newRow("the session's socket") << QByteArray() << noSpawn << true << true;
+    if (getuid() != 0 && QFileInfo::exists(QStringLiteral("/usr/bin/pulseaudio")))
+        QTest::newRow("a daemon it would start") << QByteArray() << QByteArray() << false << true;
+}
+
+void TestSound::libpulseIsLoadedOnlyWhereItWouldFindAServer() {
+    QFETCH(QByteArray, server);
+    QFETCH(QByteArray, configuration);
+    QFETCH(bool, socket);
+    QFETCH(bool, findable);
+    if (QFileInfo::exists(QStringLiteral("/run/pulse/native")))
+        QSKIP("this machine runs a system-wide PulseAudio");
+    PlayFolder folder;
+    folder.write(QStringLiteral("client.conf"), configuration);
+    QVERIFY(QDir().mkpath(folder.path(QStringLiteral("run/pulse"))));
+    if (socket)
+        folder.write(QStringLiteral("run/pulse/native"), {});
+    const Environment environment{
+        {"PULSE_CLIENTCONFIG", folder.path(QStringLiteral("client.conf")).toLocal8Bit()},
+        {"XDG_RUNTIME_DIR", folder.path(QStringLiteral("run")).toLocal8Bit()},
+        {"PULSE_SERVER", server}};
+    const bool found = pulseServerFindable();
+    QCOMPARE(found, findable);
 }
 
 void TestSound::aHeaderTellsTheBytesItClaims_data() {

@@ -3,6 +3,7 @@
 
 #include "playfolder.h"
 
+#include <QStringDecoder>
 #include <QTest>
 
 class TestTextFiles : public QObject {
@@ -10,6 +11,7 @@ class TestTextFiles : public QObject {
 private slots:
     void shiftJisDecodesTwoByteCharactersAndMarksBadBytes_data();
     void shiftJisDecodesTwoByteCharactersAndMarksBadBytes();
+    void everySingleByteDecodesAsTheConverterDecodesIt();
     void shiftJisEncodingSaysWhenACharacterCannotBeHeld();
     void aTwoByteCharacterIsReadAsOne();
     void aMissingFileIsToldNotRead();
@@ -33,6 +35,19 @@ void TestTextFiles::shiftJisDecodesTwoByteCharactersAndMarksBadBytes() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(fromShiftJis(bytes), text);
+}
+
+void TestTextFiles::everySingleByteDecodesAsTheConverterDecodesIt() {
+    // ASCII is read without the converter; its control characters are the code page's own.
+    for (int byte = 0; byte < 0x100; ++byte) {
+        const QByteArray single(1, char(byte));
+        QStringDecoder converter("windows-31j", QStringDecoder::Flag::Stateless);
+        const QString expected = converter.decode(single);
+        if (converter.hasError() || expected.size() != 1)
+            continue; // a lead byte alone, or none of the code page's
+        QCOMPARE(fromShiftJis(single), expected);
+    }
+    QCOMPARE(fromShiftJis("\x1a\x1c\x7f"), QStringLiteral("\u001c\u007f\u001a"));
 }
 
 void TestTextFiles::shiftJisEncodingSaysWhenACharacterCannotBeHeld() {
