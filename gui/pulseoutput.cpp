@@ -159,18 +159,18 @@ bool PulseOutput::open(QString *reason) {
             pa_.pa_threaded_mainloop_wait(loop_);
     }
     if (ready) {
-        const pa_sample_spec spec = {PA_SAMPLE_S16LE, uint32_t(format_.rate),
-                                     uint8_t(format_.channels)};
+        const pa_sample_spec sampleFormat = {PA_SAMPLE_S16LE, uint32_t(format_.rate),
+                                             uint8_t(format_.channels)};
         pa_.pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "game");
-        stream_ =
-            pa_.pa_stream_new_with_proplist(context_, "ガルトラン", &spec, nullptr, properties);
+        stream_ = pa_.pa_stream_new_with_proplist(context_, "ガルトラン", &sampleFormat, nullptr,
+                                                  properties);
         pa_.pa_stream_set_state_callback(stream_, onStreamState, this);
         pa_.pa_stream_set_write_callback(stream_, onWritable, this);
         // No prebuffering: a sound plays as soon as it is written, and the stream never
         // stops for want of data; room for a whole sound at once.
         pa_buffer_attr attributes;
         attributes.maxlength = uint32_t(-1);
-        attributes.tlength = uint32_t(pa_.pa_usec_to_bytes(TargetLengthUs, &spec));
+        attributes.tlength = uint32_t(pa_.pa_usec_to_bytes(TargetLengthUs, &sampleFormat));
         attributes.prebuf = 0;
         attributes.minreq = uint32_t(-1);
         attributes.fragsize = uint32_t(-1);
