@@ -197,14 +197,19 @@ void MainWindow::tellScore(Integer points) {
 void MainWindow::askForName(Integer points, Integer slot) {
     tell(QStringLiteral("第") + scoreText(toInteger(slot + 1)) +
          QStringLiteral("位です。名前を入力して下さい。"));
-    if (!nameEntry_)
+    if (!nameEntry_) {
         nameEntry_ = new NameEntryWindow(table_);
+        openOver(nameEntry_, this);
+    }
     nameEntry_->offer(points);
 }
 
 void MainWindow::showHelp() {
-    if (!help_)
+    if (!help_) {
         help_ = HelpWindow::openHelp();
+        if (help_)
+            openOver(help_, this);
+    }
     if (help_)
         help_->comeForward();
 }

@@ -18,6 +18,11 @@ struct Message {
 // is pressed.
 void tell(const QString &text, QMessageBox::Icon icon = QMessageBox::Information);
 
+// On Wayland, where a program cannot place its own windows, names the window a new one belongs
+// to, before it shows: compositors that place a dialog by its parent (mutter, KWin) then open it
+// over that one. On X11 the game places its windows itself, as it always has.
+void openOver(QWidget *window, QWidget *owner);
+
 // Builds a box once and lets it go, so that the first message a game shows comes up as quickly
 // as the later ones: its style, icon and fonts are loaded by then.
 void prepareMessageBoxes();

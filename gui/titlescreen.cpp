@@ -84,6 +84,13 @@ TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, Sounds &so
     negative_->hide();
 }
 
+// A tool window is not given the keyboard as it maps by every window manager (mutter and KWin
+// leave it unfocused); the title asks for it, so that Return presses OK at once.
+void TitleScreen::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    activateWindow();
+}
+
 void TitleScreen::shoot() {
     sounds_.play(ShotSound);
     handOverTimer_->setEnabled(true);
