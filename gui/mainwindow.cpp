@@ -105,9 +105,10 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, Sounds &soun
     gameMenu->addSeparator();
     QAction *quitAction = gameMenu->addAction(tr("また会いましょう(&X)"));
     QAction *helpAction = menuBar()->addAction(tr("ヘルプ(&H)"));
-    // The desktop's own keys beside the menu letters.
+    // The desktop's own keys beside the menu letters. Ctrl+Q is named outright: a desktop with
+    // Windows' key scheme has no standard key to quit.
     startAction->setShortcut(QKeySequence::New);
-    quitAction->setShortcut(QKeySequence::Quit);
+    quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     helpAction->setShortcut(QKeySequence::HelpContents);
     for (auto [action, name] : {std::pair{startAction, "startAction"},
                                 {clearAction, "clearAction"},

@@ -176,7 +176,7 @@ The game goes on with an empty table. The file will be kept as “%3” when the
     </message>
     <message>
         <source>得点</source>
-        <translation>Score</translation>
+        <translation>Pts</translation>
     </message>
     <message>
         <source>射撃場</source>
@@ -243,7 +243,7 @@ The game goes on with an empty table. The file will be kept as “%3” when the
     </message>
     <message>
         <source>名前</source>
-        <translation>Name</translation>
+        <translation>Who</translation>
     </message>
     <message>
         <source>ＯＫ</source>

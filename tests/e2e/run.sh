@@ -1249,10 +1249,10 @@ english)
     has tree-main-en_US.UTF-8 "    menu item [Help]"
     has tree-main-en_US.UTF-8 "    push button [Start]"
     has tree-main-en_US.UTF-8 "    push button [Clear]"
-    has tree-main-en_US.UTF-8 "    label [Score]"
+    has tree-main-en_US.UTF-8 "    label [Pts]"
     has tree-main-en_US.UTF-8 "      panel [1st 90 早撃ちジョー]"
     has tree-name-en_US.UTF-8 "dialog [New High Score]"
-    has tree-name-en_US.UTF-8 "  text [Name] labelled-by=Name"
+    has tree-name-en_US.UTF-8 "  text [Who] labelled-by=Who"
     has tree-name-en_US.UTF-8 "  push button [OK]"
     export GARUTORAN_E2E_MAIN=Garutoran GARUTORAN_E2E_TITLE=Nabureku
     expect_board "1st| 90|早撃ちジョー|2nd| 80|保安官|3rd| 70|さすらい人|4th| 0|ACE"
