@@ -71,6 +71,10 @@ GameTranslations::GameTranslations(const QString &language)
 void GameTranslations::install() const {
     if (qt_)
         QCoreApplication::installTranslator(qt_.get());
+    installGameTexts();
+}
+
+void GameTranslations::installGameTexts() const {
     if (game_)
         QCoreApplication::installTranslator(game_.get());
 }

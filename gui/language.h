@@ -22,7 +22,9 @@ public:
     explicit GameTranslations(const QString &language);
     // The language shown, as in the file's name ("en"), or empty for the texts as written.
     QString language() const { return language_; }
+    // Installs both on the application, or the game's alone.
     void install() const;
+    void installGameTexts() const;
 
 private:
     QString language_;

@@ -57,12 +57,13 @@ int main(int argc, char *argv[]) {
     const GameTranslations translations;
     // A folder the installed game cannot play in is told at once, and in a box once the
     // display is open; translated texts are read through an application, here one of Qt Core
-    // alone, which opens no window system.
+    // alone, which opens no window system. Qt's words for a system error stay as Qt writes
+    // them there.
     QString refusal;
     {
         int count = argc;
         const QCoreApplication core(count, argv);
-        translations.install();
+        translations.installGameTexts();
         refusal = enterInstalledPlayerFolder(QStringLiteral(GARUTORAN_SHIPPED_FROM_PROGRAM));
     }
     // The scores and the random numbers of the whole run, handed to the windows with the sound

@@ -57,6 +57,11 @@ mkdir "$play"
 cp "$assets/ガルトラン.txt" "$assets/bakyun.wav" "$assets/po.wav" "$play/"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 unset QT_QPA_PLATFORM
+# The game in Japanese, as written, and the system's messages in English, whatever the locale
+# of the run; a case that wants another language asks for it.
+if [ -n "${LC_ALL:-}" ]; then export LANG=$LC_ALL; unset LC_ALL; fi
+export LC_MESSAGES=C
+unset LANGUAGE
 
 xvfbs=() game_pid= second_pid= recorders=() sound_servers=()
 cleanup() {
@@ -1073,7 +1078,7 @@ installed)
     title_window >/dev/null
     [ "$(readlink "/proc/$game_pid/cwd")" = "$folder" ] ||
         fail "the game plays in $(readlink "/proc/$game_pid/cwd"), not in $folder"
-    for name in hyo.txt ガルトラン.txt bakyun.wav po.wav; do
+    for name in hyo.txt ガルトラン.txt Garutoran-en.txt bakyun.wav po.wav; do
         cmp -s "$assets/$name" "$folder/$name" || fail "$name in the player's folder is not the shipped one"
     done
     pass_title
