@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>残しておけるのは「%1」から「%2」までの %3 つです</source>
-        <translation>only %3 can be kept, “%1” to “%2”</translation>
+        <translation>only %3 can be kept, &quot;%1&quot; to &quot;%2&quot;</translation>
     </message>
     <message>
         <source>ほかのゲームが得点表を保存しています</source>
@@ -44,7 +44,7 @@
     </message>
     <message>
         <source>ゲームのフォルダーにこのファイルがありません。</source>
-        <translation>The game’s folder has no such file.</translation>
+        <translation>The game's folder has no such file.</translation>
     </message>
     <message>
         <source>同じ名前のフォルダーがあり、ファイルではありません。</source>
@@ -77,7 +77,7 @@
     <message>
         <source>ヘルプのファイル「%1」を読み込めませんでした。
 %2</source>
-        <translation>The help file “%1” could not be read.
+        <translation>The help file &quot;%1&quot; could not be read.
 %2</translation>
     </message>
 </context>
@@ -93,25 +93,25 @@
     </message>
     <message>
         <source>%1 番目の項目「%2」が数ではありません。</source>
-        <translation>Field %1, “%2”, is not a number.</translation>
+        <translation>Field %1, &quot;%2&quot;, is not a number.</translation>
     </message>
     <message>
         <source>%1 番目の項目「%2」が -32768 から 32767 の範囲にありません。</source>
-        <translation>Field %1, “%2”, is not between -32768 and 32767.</translation>
+        <translation>Field %1, &quot;%2&quot;, is not between -32768 and 32767.</translation>
     </message>
     <message>
         <source>%1 番目の項目の名前が「&quot;」で閉じられていません。</source>
-        <translation>The name in field %1 is not closed with “&quot;”.</translation>
+        <translation>The name in field %1 is not closed with a quote (&quot;).</translation>
     </message>
     <message>
         <source>得点表のファイル「%1」を読み込めませんでした。
 %2
 
 得点表を空にして続けます。このファイルは、次に得点を登録するときに「%3」として残します。</source>
-        <translation>The high-score file “%1” could not be read.
+        <translation>The high-score file &quot;%1&quot; could not be read.
 %2
 
-The game goes on with an empty table. The file will be kept as “%3” when the next score is entered.</translation>
+The game goes on with an empty table. The file will be kept as &quot;%3&quot; when the next score is entered.</translation>
     </message>
     <message>
         <source>得点は画面の得点表に残し、次に得点を登録するとき、クリアのとき、ゲームを終えるときに保存し直します。</source>
@@ -120,13 +120,13 @@ The game goes on with an empty table. The file will be kept as “%3” when the
     <message>
         <source>得点表をファイル「%1」に保存できませんでした（%2）。
 </source>
-        <translation>The high scores could not be saved to “%1” (%2).
+        <translation>The high scores could not be saved to &quot;%1&quot; (%2).
 </translation>
     </message>
     <message>
         <source>読めないファイル「%1」をバックアップとして残せなかったので、得点表を保存しませんでした（%2）。
 </source>
-        <translation>The unreadable file “%1” could not be kept as a backup, so the high scores were not saved (%2).
+        <translation>The unreadable file &quot;%1&quot; could not be kept as a backup, so the high scores were not saved (%2).
 </translation>
     </message>
     <message>
@@ -139,7 +139,7 @@ The game goes on with an empty table. The file will be kept as “%3” when the
     </message>
     <message>
         <source>得点表のファイル「%1」がほかで書き換えられていて、次の得点は四位までに入りませんでした: %2</source>
-        <translation>The high-score file “%1” was changed elsewhere, and these scores no longer make the top four: %2</translation>
+        <translation>The high-score file &quot;%1&quot; was changed elsewhere, and these scores no longer make the top four: %2</translation>
     </message>
     <message>
         <source>ファイルを開けません（%1）。</source>
@@ -148,7 +148,7 @@ The game goes on with an empty table. The file will be kept as “%3” when the
     <message>
         <source>次の得点は得点表のファイル「%1」に保存できませんでした: %2
 %3</source>
-        <translation>These scores could not be saved to the high-score file “%1”: %2
+        <translation>These scores could not be saved to the high-score file &quot;%1&quot;: %2
 %3</translation>
     </message>
     <message>
@@ -255,12 +255,12 @@ The game goes on with an empty table. The file will be kept as “%3” when the
     <message>
         <source>ゲームのフォルダー「%1」を使えないので、ゲームを始められません。
 %2</source>
-        <translation>The game cannot start: it cannot use its folder “%1”.
+        <translation>The game cannot start: it cannot use its folder &quot;%1&quot;.
 %2</translation>
     </message>
     <message>
         <source>ファイル「%1」を書き込めませんでした（%2）。</source>
-        <translation>The file “%1” could not be written (%2).</translation>
+        <translation>The file &quot;%1&quot; could not be written (%2).</translation>
     </message>
     <message>
         <source>その場所にフォルダーでないものがあります（%1）。</source>
@@ -280,7 +280,7 @@ The game goes on with an empty table. The file will be kept as “%3” when the
     </message>
     <message>
         <source>インストールされたファイル「%1」を読み込めませんでした（%2）。</source>
-        <translation>The installed file “%1” could not be read (%2).</translation>
+        <translation>The installed file &quot;%1&quot; could not be read (%2).</translation>
     </message>
     <message>
         <source>新しいファイルを作れませんでした（%1）。</source>

@@ -46,7 +46,7 @@ status=0
 "${as_player[@]}" env -u HOME -u XDG_DATA_HOME -u LC_MESSAGES LANG=en_US.UTF-8 "$game" \
     2>"$tmp/err" || status=$?
 [ "$status" = 1 ] &&
-    grep -qF 'garutoran: The game cannot start: it cannot use its folder “~/.local/share/garutoran”.' "$tmp/err" &&
+    grep -qF 'garutoran: The game cannot start: it cannot use its folder "~/.local/share/garutoran".' "$tmp/err" &&
     grep -qF 'neither HOME nor XDG_DATA_HOME' "$tmp/err" ||
     fail "no home in English: exit status $status, message '$(cat "$tmp/err")'"
 

@@ -256,13 +256,13 @@ void TestTranslation::theMessagesReadInEnglish() {
     QVERIFY(!HelpWindow::openHelp());
     QCOMPARE(seams.told.size(), 1);
     QCOMPARE(seams.told[0].title, QStringLiteral("Nabureku"));
-    QCOMPARE(seams.told[0].text, QStringLiteral("The help file “Garutoran-en.txt” could not be "
-                                                "read.\nThe game’s folder has no such file."));
+    QCOMPARE(seams.told[0].text, QStringLiteral("The help file \"Garutoran-en.txt\" could not be "
+                                                "read.\nThe game's folder has no such file."));
     // A table that is no table: the reason and what the game does about it, in English.
     folder.write(QStringLiteral("hyo.txt"), "1,\"A\",2\r\n");
     HighScoreTable table;
     const QString loaded = table.load().reason();
-    QVERIFY2(loaded.startsWith(u"The high-score file “hyo.txt” could not be read.\nIt does not "
+    QVERIFY2(loaded.startsWith(u"The high-score file \"hyo.txt\" could not be read.\nIt does not "
                                u"have 8 fields (only 3 could be read)."),
              qPrintable(loaded));
 }
