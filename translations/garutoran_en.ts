@@ -44,7 +44,7 @@
     </message>
     <message>
         <source>ゲームのフォルダーにこのファイルがありません。</source>
-        <translation>The game's folder has no such file.</translation>
+        <translation>The game&apos;s folder has no such file.</translation>
     </message>
     <message>
         <source>同じ名前のフォルダーがあり、ファイルではありません。</source>
