@@ -18,6 +18,7 @@ const char HelpFile[] = QT_TRANSLATE_NOOP("HelpWindow", "ガルトラン.txt");
 QString helpFile() {
     return HelpWindow::tr(HelpFile);
 }
+
 // Far beyond any help text; a larger file would only cost the game its memory and time.
 constexpr qsizetype MaxHelpBytes = 4 << 20;
 
