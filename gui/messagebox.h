@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QString>
 #include <functional>
 
-// The title of every message box of the game.
-inline const QString MessageTitle = QStringLiteral("ナブレク");
+// The title of every message box of the game, in the player's language: read as each box is
+// made, once the translation is installed.
+struct MessageTitleText {
+    operator QString() const { return QCoreApplication::translate("MessageBox", "ナブレク"); }
+};
+inline constexpr MessageTitleText MessageTitle{};
 
 // What a message box shows.
 struct Message {

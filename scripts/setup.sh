@@ -3,9 +3,10 @@
 # says what to install and build beyond the game itself; BUILD_DIR, BUILD_TYPE and CMAKE_ARGS
 # may be set.
 
-# Building the game and playing it, sound included: all that ./run.sh installs.
+# Building the game and playing it, sound included: all that ./run.sh installs. Qt's Linguist
+# tools compile the translations into the program (lrelease, with its CMake rules).
 play_packages=(cmake g++ make pkg-config qt6-base-dev fonts-ipafont-gothic
-               qt6-translations-l10n
+               qt6-translations-l10n qt6-tools-dev qt6-l10n-tools
                libpipewire-0.3-dev libpulse-dev libasound2-dev libxcb1-dev)
 # The tests: clang and its fuzzer runtime, an X server with input, screenshots and the
 # accessibility bus for the end-to-end cases, a headless Wayland compositor with Qt's Wayland
@@ -87,5 +88,5 @@ cmake --build "$BUILD_DIR" -j "$(nproc)"
 
 # The play folder: fresh sounds and help text from assets/, but the player's scores are kept.
 mkdir -p "$BUILD_DIR/play"
-cp assets/ガルトラン.txt assets/bakyun.wav assets/po.wav "$BUILD_DIR/play/"
+cp assets/ガルトラン.txt assets/Garutoran-en.txt assets/bakyun.wav assets/po.wav "$BUILD_DIR/play/"
 [ -e "$BUILD_DIR/play/hyo.txt" ] || cp assets/hyo.txt "$BUILD_DIR/play/"
