@@ -71,12 +71,14 @@ class Picture:
     def count(self, colour):
         return sum(len(find_all(self.row(y), colour)) for y in range(self.height))
 
-    def painted(self, rect):
-        """The smallest rectangle holding every pixel in rect that is not black, or None."""
+    def painted(self, rect, floor=0):
+        """The smallest rectangle holding every pixel in rect that is not black, or None; a
+        pixel with no channel above floor counts as black."""
         left, top, right, bottom = rect
+        darks = bytes(0 if v <= floor else v for v in range(256))
         found = None
         for y in range(top, bottom):
-            line = self.row(y, left, right)
+            line = self.row(y, left, right).translate(darks)
             stripped = line.lstrip(b"\0")
             if not stripped:
                 continue
