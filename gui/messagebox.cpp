@@ -2,6 +2,7 @@
 
 #include "gui/accessibility.h"
 #include "gui/controls.h"
+#include "gui/gtkshell.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -157,5 +158,10 @@ void tell(const QString &text, QMessageBox::Icon icon) {
     box.create();
     openOver(&box, box.parentWidget());
     box.setIcon(message.icon);
+    if (onWayland()) {
+        // Shown before its first frame reaches the compositor, which places it then.
+        box.show();
+        sayIsModalDialog(box.windowHandle());
+    }
     box.exec();
 }

@@ -25,11 +25,8 @@ CASES = [(c, p, s) for c in COMPOSITORS for p in ("wayland", "xcb") for s in (1,
     [("openbox", "xcb", 1)]
 # weston binds no key to close a window; mutter, KWin and openbox bind Alt+F4.
 CLOSES_BY_KEY = {"mutter", "kwin", "openbox"}
-# Where a dialog opens over the window it names as its parent. mutter 43 centres only windows
-# typed as dialogs, which a Wayland client says through GTK's own protocol alone; Qt 6.4 names
-# the parent (xdg_toplevel.set_parent) and mutter places the box as any new window.
-PLACES_OVER_PARENT = {("kwin", "wayland"), ("kwin", "xcb"), ("mutter", "xcb"),
-                      ("openbox", "xcb")}
+# Where a box opens over the main window: everywhere but weston, which places it where it likes.
+PLACES_OVER_PARENT = {"mutter", "kwin", "openbox"}
 
 
 def case_id(case):
@@ -155,7 +152,7 @@ def test_two_games(desktop):
     unboxed = box_gone(d, window_pixels)
     box = window_opened(WINDOW, unboxed, boxed, 40 * d.zoom)
     assert box, "no box found in the pictures"
-    if (d.compositor, d.platform) in PLACES_OVER_PARENT:
+    if d.compositor in PLACES_OVER_PARENT:
         assert_over(client, box, "the score box")
 
     # クリア: the range as black as before the game, nothing of the figure or the shot on it.
