@@ -82,8 +82,8 @@ int main(int argc, char *argv[]) {
     }
     SoundPlayer sounds;
     auto *title = new TitleScreen(table, random, sounds);
-    // Once the title shows, so that start-up does not wait for them: the sounds into the sound
-    // server's cache, a message box made once, so that the first score is told at once, and
+    // Once the title shows, so that start-up does not wait for them: the sounds decoded and the
+    // stream readied, a message box made once, so that the first score is told at once, and
     // the temporary files of a save cut short removed, long before this game saves.
     new AfterFirstPaint(title, [&sounds, &table] {
         sounds.preload({ShotSound, PopUpSound});
