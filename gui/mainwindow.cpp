@@ -65,7 +65,8 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, Sounds &soun
     named(label(client, QStringLiteral("得点"), scoreFont, 1440, 360, 825, 330), "scoreCaption");
     scoreLabel_ = named(label(client, QStringLiteral("Label2"), scoreFont, 2295, 360, 960, 330),
                         "scoreLabel");
-    auto *board = named(new ScoreBoard(client), "board");
+    board_ = named(new ScoreBoard(client), "board");
+    announcer_ = new Announcer(client);
 
     range_ = named(new Range(client), "range");
     range_->setAccessibleName(QStringLiteral("射撃場"));
@@ -138,12 +139,9 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, Sounds &soun
     });
     connect(game_, &Game::figureShown, this, [this](Game::Figure figure, bool shown) {
         picture(figure)->setVisible(shown);
-        // The range has the focus: a screen reader says who came up.
-        const QString who = picture(figure)->accessibleName();
+        // A screen reader says who came up, wherever the focus is.
         if (shown)
-            range_->setAccessibleDescription(who);
-        else if (range_->accessibleDescription() == who)
-            range_->setAccessibleDescription(QString());
+            announcer_->announce(picture(figure)->accessibleName());
     });
     connect(game_, &Game::markMoved, shotMark_,
             [this](QPoint place) { shotMark_->moveTo(place.x(), place.y()); });
@@ -157,7 +155,7 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, Sounds &soun
     connect(game_, &Game::scoreToTell, this, &MainWindow::tellScore);
     connect(game_, &Game::placeEarned, this, &MainWindow::askForName);
     connect(game_, &Game::tableUnreadable, this, [](const QString &message) { tell(message); });
-    connect(&table_, &HighScoreTable::changed, board, [this, board] { board->showTable(table_); });
+    connect(&table_, &HighScoreTable::changed, board_, [this] { board_->showTable(table_); });
 
     // The frame stays sizable; the controls keep their places whatever its size, and it never
     // shrinks below the range and the board.
@@ -197,9 +195,32 @@ void MainWindow::tellScore(Integer points) {
 void MainWindow::askForName(Integer points, Integer slot) {
     tell(QStringLiteral("第") + scoreText(toInteger(slot + 1)) +
          QStringLiteral("位です。名前を入力して下さい。"));
-    if (!nameEntry_)
+    if (!nameEntry_) {
         nameEntry_ = new NameEntryWindow(table_);
+        connect(nameEntry_, &NameEntryWindow::filed, this, [this](int slot) {
+            filedSlot_ = slot;
+            if (isActiveWindow())
+                tellNewPlace();
+        });
+    }
     nameEntry_->offer(points);
+}
+
+// The new place, then the board place by place, once the player is back in this window: told
+// while the name window closes, it would be cut short as the screen reader turns to this one.
+void MainWindow::tellNewPlace() {
+    if (filedSlot_ < 0)
+        return;
+    const QString place = board_->placeText(filedSlot_);
+    filedSlot_ = -1;
+    announcer_->announce(
+        tr("%1。%2", "the new place, then the whole board").arg(place, board_->readOut()));
+}
+
+void MainWindow::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        tellNewPlace();
 }
 
 void MainWindow::showHelp() {
