@@ -91,10 +91,14 @@ def has_menu_bar(node):
 
 
 def window(name):
-    """The window with that caption; "main" is the main window, the frame with the menu bar,
-    whose caption the title screen and the help window share."""
+    """The window with that name; "main" is the main window, the frame with the menu bar,
+    whose caption the title screen and the help window share: their names begin with it, so
+    that the caption finds them too."""
     for role, wname, w in windows():
-        if is_message(role, wname) or wname != (MAIN if name == "main" else name):
+        if is_message(role, wname):
+            continue
+        wanted = MAIN if name == "main" else name
+        if wname != wanted and not (wanted == MAIN and wname.startswith(MAIN + " ")):
             continue
         if (name == "main") == (role == "frame" and has_menu_bar(w)):
             return w
