@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdlib>
 #include <xcb/xcb.h>
 
@@ -200,14 +201,14 @@ void MainWindow::askForName(Integer points, Integer slot) {
         connect(nameEntry_, &NameEntryWindow::filed, this, [this](int slot) {
             filedSlot_ = slot;
             if (isActiveWindow())
-                tellNewPlace();
+                QTimer::singleShot(0, this, &MainWindow::tellNewPlace);
         });
     }
     nameEntry_->offer(points);
 }
 
-// The new place, then the board place by place, once the player is back in this window: told
-// while the name window closes, it would be cut short as the screen reader turns to this one.
+// The new place, then the board place by place, once the player is back in this window and its
+// focus is told: told before, it would be cut short as the screen reader turns to them.
 void MainWindow::tellNewPlace() {
     if (filedSlot_ < 0)
         return;
@@ -219,8 +220,9 @@ void MainWindow::tellNewPlace() {
 
 void MainWindow::changeEvent(QEvent *event) {
     QMainWindow::changeEvent(event);
+    // The focus comes back after the activation.
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        tellNewPlace();
+        QTimer::singleShot(0, this, &MainWindow::tellNewPlace);
 }
 
 void MainWindow::showHelp() {

@@ -300,7 +300,11 @@ def test_a_game_is_heard_as_it_is_seen(orca, game, play, session):
     key(session, "Tab", "Return")
     # Back in the main window: the new place, then the board place by place.
     place = f"一位 {points} abc"
-    said_in_order(orca, ["ガルトラン フレーム.", f"{place}。{place}、二位 90 A、三位 80 B、四位 70 C."])
+    board = f"{place}。{place}、二位 90 A、三位 80 B、四位 70 C."
+    said_in_order(orca, ["ガルトラン フレーム.", board])
+    # After the window and its focus, which would cut it short.
+    time.sleep(1)
+    assert orca.utterances()[-1] == board
     said = orca.utterances()[begins:]
     # Each figure once, as it came up.
     assert [u for u in said if u in ("市民.", "ガンマン.")] == figures, said

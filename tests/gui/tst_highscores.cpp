@@ -131,8 +131,9 @@ private slots:
         QTest::mouseClick(child<QPushButton>(entry, "okButton"), Qt::LeftButton);
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QCOMPARE(notices.told, QStringList{QStringLiteral(
-                                   "一位 100 WIN。一位 100 WIN、二位 10 A、三位 8 B、四位 6 C")});
+        QTRY_COMPARE(notices.told,
+                     QStringList{QStringLiteral(
+                         "一位 100 WIN。一位 100 WIN、二位 10 A、三位 8 B、四位 6 C")});
     }
 
     void aWinningShotAsksForTheNameAndOkFilesIt() {
