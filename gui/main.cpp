@@ -1,4 +1,5 @@
 #include "gui/application.h"
+#include "gui/language.h"
 #include "gui/messagebox.h"
 #include "gui/sound.h"
 #include "gui/startup.h"
@@ -52,15 +53,25 @@ int main(int argc, char *argv[]) {
     // Answered before any window system is opened, so that they work without a display.
     if (const std::optional<int> status = answerCommandLine(argc, argv))
         return *status;
-    // A folder the installed game cannot play in is told in a box once the display is open.
-    const QString refusal =
-        enterInstalledPlayerFolder(QStringLiteral(GARUTORAN_SHIPPED_FROM_PROGRAM));
+    // The texts in the language the locale asks for, from the first one on.
+    const GameTranslations translations;
+    // A folder the installed game cannot play in is told at once, and in a box once the
+    // display is open; translated texts are read through an application, here one of Qt Core
+    // alone, which opens no window system. Qt's words for a system error stay as Qt writes
+    // them there.
+    QString refusal;
+    {
+        int count = argc;
+        const QCoreApplication core(count, argv);
+        translations.installGameTexts();
+        refusal = enterInstalledPlayerFolder(QStringLiteral(GARUTORAN_SHIPPED_FROM_PROGRAM));
+    }
     // The scores and the random numbers of the whole run, handed to the windows with the sound
     // player; they outlive every window.
     HighScoreTable table;
     ClockSeededRandom random;
     MessageWatch messages;
-    Application app(argc, argv);
+    Application app(argc, argv, translations);
     // Qt scales the large pictures on its thread pool, once per size; its threads would then
     // wait idle for half a minute before they end. They end as soon as the pictures are made.
     QThreadPool::globalInstance()->setExpiryTimeout(0);

@@ -144,8 +144,10 @@ bool PulseOutput::open(QString *reason) {
         return false;
     }
     pa_.pa_threaded_mainloop_lock(loop_);
+    // The name a sound settings window shows, in the player's language.
+    const QByteArray name = QCoreApplication::translate("Sound", "ガルトラン").toUtf8();
     pa_proplist *properties = pa_.pa_proplist_new();
-    pa_.pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "ガルトラン");
+    pa_.pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, name.constData());
     pa_.pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "io.github.garutoran.Garutoran");
     pa_.pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME,
                          "io.github.garutoran.Garutoran");
@@ -162,8 +164,8 @@ bool PulseOutput::open(QString *reason) {
         const pa_sample_spec sampleFormat = {PA_SAMPLE_S16LE, uint32_t(format_.rate),
                                              uint8_t(format_.channels)};
         pa_.pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "game");
-        stream_ = pa_.pa_stream_new_with_proplist(context_, "ガルトラン", &sampleFormat, nullptr,
-                                                  properties);
+        stream_ = pa_.pa_stream_new_with_proplist(context_, name.constData(), &sampleFormat,
+                                                  nullptr, properties);
         pa_.pa_stream_set_state_callback(stream_, onStreamState, this);
         pa_.pa_stream_set_write_callback(stream_, onWritable, this);
         // No prebuffering: a sound plays as soon as it is written, and the stream never
