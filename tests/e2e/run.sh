@@ -1248,7 +1248,7 @@ english)
     }
     play_in en_US.UTF-8 Garutoran Nabureku "You scored 0 points." \
         "You take place 4. Please enter your name." "New High Score" OK
-    has tree-title-en_US.UTF-8 "frame [Garutoran]"
+    has tree-title-en_US.UTF-8 "frame [Garutoran title screen]"
     has tree-title-en_US.UTF-8 "  image [Gunman]"
     has tree-title-en_US.UTF-8 "  label [By the Garutoran Team]"
     has tree-main-en_US.UTF-8 "frame [Garutoran]"

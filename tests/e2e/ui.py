@@ -100,7 +100,7 @@ def window(name):
         if is_message(role, wname):
             continue
         wanted = MAIN if name == "main" else name
-        if wname != wanted and not (wanted == MAIN and wname.startswith(MAIN + " ")):
+        if wname != wanted and not wname.startswith(wanted + " "):
             continue
         if (name == "main") == (role == "frame" and has_menu_bar(w)):
             return w
