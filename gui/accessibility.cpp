@@ -47,3 +47,21 @@ void setAccessiblySeen(QWidget *widget, bool seen) {
 void installAccessibleRoles() {
     QAccessible::installFactory(roled);
 }
+
+Announcer::Announcer(QWidget *window) : QWidget(window), notice_(new QWidget(this)) {
+    setObjectName(QStringLiteral("announcer"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleRole(this, QAccessible::StatusBar);
+    setGeometry(0, 0, 0, 0);
+    notice_->setObjectName(QStringLiteral("notice"));
+    setAccessibleRole(notice_, QAccessible::Notification);
+    notice_->setGeometry(0, 0, 0, 0);
+    notice_->hide();
+}
+
+void Announcer::announce(const QString &text) {
+    // Shown afresh each time: the same text twice in a row is read twice.
+    notice_->hide();
+    notice_->setAccessibleName(text);
+    notice_->show();
+}

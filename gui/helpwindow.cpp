@@ -41,6 +41,8 @@ HelpWindow::HelpWindow() {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("ガルトラン"));
     setAccessibleRole(this, QAccessible::Window);
+    // The caption is the main window's too: by ear, the window says what it is.
+    setAccessibleName(tr("ガルトラン ヘルプ"));
     setWindowIcon(gameIcon());
     setFont(gameFont(11.25));
     resize(toPixels(5040), toPixels(6210));

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdlib>
 #include <xcb/xcb.h>
 
@@ -65,7 +66,8 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, Sounds &soun
     named(label(client, tr("得点"), scoreFont, 1440, 360, 825, 330), "scoreCaption");
     scoreLabel_ = named(label(client, QStringLiteral("Label2"), scoreFont, 2295, 360, 960, 330),
                         "scoreLabel");
-    auto *board = named(new ScoreBoard(client), "board");
+    board_ = named(new ScoreBoard(client), "board");
+    announcer_ = new Announcer(client);
 
     range_ = named(new Range(client), "range");
     range_->setAccessibleName(tr("射撃場"));
@@ -143,12 +145,9 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, Sounds &soun
     });
     connect(game_, &Game::figureShown, this, [this](Game::Figure figure, bool shown) {
         picture(figure)->setVisible(shown);
-        // The range has the focus: a screen reader says who came up.
-        const QString who = picture(figure)->accessibleName();
+        // A screen reader says who came up, wherever the focus is.
         if (shown)
-            range_->setAccessibleDescription(who);
-        else if (range_->accessibleDescription() == who)
-            range_->setAccessibleDescription(QString());
+            announcer_->announce(picture(figure)->accessibleName());
     });
     connect(game_, &Game::markMoved, shotMark_,
             [this](QPoint place) { shotMark_->moveTo(place.x(), place.y()); });
@@ -162,7 +161,7 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, Sounds &soun
     connect(game_, &Game::scoreToTell, this, &MainWindow::tellScore);
     connect(game_, &Game::placeEarned, this, &MainWindow::askForName);
     connect(game_, &Game::tableUnreadable, this, [](const QString &message) { tell(message); });
-    connect(&table_, &HighScoreTable::changed, board, [this, board] { board->showTable(table_); });
+    connect(&table_, &HighScoreTable::changed, board_, [this] { board_->showTable(table_); });
 
     // The frame stays sizable; the controls keep their places whatever its size, and it never
     // shrinks below the range and the board.
@@ -207,8 +206,31 @@ void MainWindow::askForName(Integer points, Integer slot) {
     if (!nameEntry_) {
         nameEntry_ = new NameEntryWindow(table_);
         openOver(nameEntry_, this);
+        connect(nameEntry_, &NameEntryWindow::filed, this, [this](int slot) {
+            filedSlot_ = slot;
+            if (isActiveWindow())
+                QTimer::singleShot(0, this, &MainWindow::tellNewPlace);
+        });
     }
     nameEntry_->offer(points);
+}
+
+// The new place, then the board place by place, once the player is back in this window and its
+// focus is told: told before, it would be cut short as the screen reader turns to them.
+void MainWindow::tellNewPlace() {
+    if (filedSlot_ < 0)
+        return;
+    const QString place = board_->placeText(filedSlot_);
+    filedSlot_ = -1;
+    announcer_->announce(
+        tr("%1。%2", "the new place, then the whole board").arg(place, board_->readOut()));
+}
+
+void MainWindow::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+    // The focus comes back after the activation.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        QTimer::singleShot(0, this, &MainWindow::tellNewPlace);
 }
 
 void MainWindow::showHelp() {

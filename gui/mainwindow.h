@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class Announcer;
 class HelpWindow;
 class HighScoreTable;
 class NameEntryWindow;
@@ -12,6 +13,7 @@ class Picture;
 class QLabel;
 class RandomSource;
 class Range;
+class ScoreBoard;
 class ShotMark;
 class Sounds;
 
@@ -31,6 +33,7 @@ public:
 protected:
     // Closing the main window by its frame ends the program, as its menu does.
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     Picture *picture(Game::Figure figure) const;
@@ -38,10 +41,15 @@ private:
     void tellScore(Integer points);
     void askForName(Integer points, Integer slot);
     void showHelp();
+    void tellNewPlace();
 
     HighScoreTable &table_;
     Sounds &sounds_;
     QLabel *scoreLabel_;
+    ScoreBoard *board_;
+    Announcer *announcer_;
+    // The place of an entry just filed, to be told once this window is active again; -1 if none.
+    int filedSlot_ = -1;
     Range *range_;
     Picture *gunman_;
     Picture *civilian_;

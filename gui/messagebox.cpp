@@ -140,6 +140,12 @@ void tell(const QString &text, QMessageBox::Icon icon) {
     }
     Box box(QMessageBox::NoIcon, message.title, message.text, QMessageBox::Ok, owner());
     box.setWindowModality(Qt::ApplicationModal);
+    // A screen reader reads an alert as a warning: a box that only informs is a dialog. Its
+    // text is its description too, which Orca reads whole where it would skip a label of fewer
+    // than three words, as a Japanese sentence is.
+    setAccessibleRole(&box, message.icon == QMessageBox::Information ? QAccessible::Dialog
+                                                                     : QAccessible::AlertMessage);
+    box.setAccessibleDescription(message.text);
     // A box of a fixed size has nothing to minimise or maximise: on X11 the window manager is
     // told so, and on Wayland, where Qt's own decorations would offer both anyway, the box
     // draws a title bar of its own.

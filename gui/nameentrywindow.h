@@ -20,6 +20,10 @@ public:
     // change what is filed.
     void offer(Integer points);
 
+signals:
+    // The name was filed and is on the board at this slot.
+    void filed(int slot);
+
 private:
     // Files the name as typed with the points where they belong in the table, which the board
     // shows, saves the table and closes.

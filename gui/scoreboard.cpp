@@ -46,3 +46,14 @@ void ScoreBoard::showTable(const HighScoreTable &table) {
                 .arg(headings_[i]->text(), points_[i]->text().trimmed(), table.name(i)));
     }
 }
+
+QString ScoreBoard::placeText(int slot) const {
+    return places_[slot]->accessibleName();
+}
+
+QString ScoreBoard::readOut() const {
+    QStringList places;
+    for (int i = 0; i < 4; ++i)
+        places << placeText(i);
+    return places.join(tr("、", "between two places of the board read out"));
+}

@@ -18,6 +18,11 @@ public:
     // ellipsis.
     void showTable(const HighScoreTable &table);
 
+    // A place as a screen reader reads it: heading, score and name (一位 96 ABC).
+    QString placeText(int slot) const;
+    // The four places in their order, first to fourth.
+    QString readOut() const;
+
 private:
     QWidget *places_[4];
     QLabel *headings_[4];

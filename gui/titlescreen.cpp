@@ -23,6 +23,8 @@ TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, Sounds &so
     setAttribute(Qt::WA_QuitOnClose);
     setWindowTitle(tr("ガルトラン"));
     setAccessibleRole(this, QAccessible::Window);
+    // The caption is the main window's too: by ear, the screen says what it is.
+    setAccessibleName(tr("ガルトラン タイトル画面"));
     setWindowIcon(gameIcon());
     setAutoFillBackground(true);
     setPalette(fixedColours(palette(), QColor(0, 255, 0)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QApplication>
 #include <QWidget>
 
@@ -19,3 +20,30 @@ template <class T> T *openWindow() {
             return found;
     return nullptr;
 }
+
+// What a window tells a screen reader by its notice: the notice's name each time it shows, and
+// the notice's place in a status bar, where Orca reads it without naming its role.
+class NoticeWatch : public QObject {
+public:
+    explicit NoticeWatch(QWidget *window) : notice_(child(window, QStringLiteral("notice"))) {
+        notice_->installEventFilter(this);
+    }
+
+    QStringList told;
+
+    bool isANotificationInAStatusBar() const {
+        QAccessibleInterface *seen = QAccessible::queryAccessibleInterface(notice_);
+        return seen && seen->role() == QAccessible::Notification && seen->parent() &&
+               seen->parent()->role() == QAccessible::StatusBar;
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Show)
+            told << notice_->accessibleName();
+        return false;
+    }
+
+private:
+    QWidget *notice_;
+};

@@ -333,7 +333,7 @@ as_second() {
 running() { kill -0 "$game_pid" 2>/dev/null || fail "the game is no longer running"; }
 
 # The title screen's OK; the main window follows on the timer's second tick.
-pass_title() { ui click OK ガルトラン; }
+pass_title() { ui click OK 'ガルトラン タイトル画面'; }
 
 expect_message() {
     local got
@@ -364,9 +364,9 @@ expect_files() {
 expect_help() {
     ui click 'ヘルプ(H)' main
     iconv -f CP932 -t UTF-8 "$assets/ガルトラン.txt" | tr -d '\r' >want
-    ui text ガルトラン >got
+    ui text 'ガルトラン ヘルプ' >got
     cmp -s got want || fail "the help window shows another text: $(diff got want | head)"
-    ui click ゲームに戻る ガルトラン
+    ui click ゲームに戻る 'ガルトラン ヘルプ'
 }
 
 # The title screen's X window, once it shows.
@@ -715,7 +715,7 @@ wayland)
     entry=$(sed -n 's/^set(GARUTORAN_APP_ID \(.*\))$/\1/p' "$assets/../packaging/CMakeLists.txt")
     [ -n "$entry" ] && [ "$id" = "$entry" ] ||
         fail "the app_id is [$id], the menu entry's name [$entry]"
-    ui activate OK ガルトラン
+    ui activate OK 'ガルトラン タイトル画面'
     ui message >/dev/null
     sleep 1
     ui tree >tree
@@ -1154,15 +1154,17 @@ accessibility)
     expect_message "第 4位です。名前を入力して下さい。"
     ui tree >tree-name
     has() { grep -qxF -- "$2" "$1" || fail "no [$2] in $1: $(cat "$1")"; }
-    has tree-title "frame [ガルトラン]"
+    has tree-title "frame [ガルトラン タイトル画面]"
     has tree-title "  image [ガンマン]"
     has tree-title "  separator []"
     has tree-title "  push button [OK]"
     has tree-popped "frame [ガルトラン]"
-    # The figure that came up, a civilian or the gunman at a first pop-up, is the range's
-    # description, and an image of that name.
-    figure=$(sed -n 's/^    filler \[射撃場\] (\(市民\|ガンマン\))$/\1/p' tree-popped)
-    [ -n "$figure" ] || fail "the range does not say who came up: $(cat tree-popped)"
+    # The figure that came up, a civilian or the gunman at a first pop-up, is told by a
+    # notification in a status bar, and is an image of that name on the range.
+    figure=$(sed -n 's/^      notification \[\(市民\|ガンマン\)\]$/\1/p' tree-popped)
+    [ -n "$figure" ] || fail "no notification says who came up: $(cat tree-popped)"
+    has tree-popped "    status bar []"
+    has tree-popped "    filler [射撃場]"
     has tree-popped "      image [$figure]"
     has tree-popped "      panel [一位 90 A]"
     has tree-popped "        label [ 90]"
@@ -1246,7 +1248,7 @@ english)
     }
     play_in en_US.UTF-8 Garutoran Nabureku "You scored 0 points." \
         "You take place 4. Please enter your name." "New High Score" OK
-    has tree-title-en_US.UTF-8 "frame [Garutoran]"
+    has tree-title-en_US.UTF-8 "frame [Garutoran title screen]"
     has tree-title-en_US.UTF-8 "  image [Gunman]"
     has tree-title-en_US.UTF-8 "  label [By the Garutoran Team]"
     has tree-main-en_US.UTF-8 "frame [Garutoran]"

@@ -76,9 +76,14 @@ def wait_for(look, what, timeout=WAIT):
         time.sleep(0.02)
 
 
+def is_message(role, name):
+    # A box that informs is a dialog, one that tells of a failure an alert.
+    return role in ("alert", "dialog") and name == TITLE
+
+
 def message():
     for role, name, w in windows():
-        if role == "alert" and name == TITLE:
+        if is_message(role, name):
             return w
     return None
 
@@ -88,10 +93,14 @@ def has_menu_bar(node):
 
 
 def window(name):
-    """The window with that caption; "main" is the main window, the frame with the menu bar,
-    whose caption the title screen and the help window share."""
+    """The window with that name; "main" is the main window, the frame with the menu bar,
+    whose caption the title screen and the help window share: their names begin with it, so
+    that the caption finds them too."""
     for role, wname, w in windows():
-        if role == "alert" or wname != (MAIN if name == "main" else name):
+        if is_message(role, wname):
+            continue
+        wanted = MAIN if name == "main" else name
+        if wname != wanted and not wname.startswith(wanted + " "):
             continue
         if (name == "main") == (role == "frame" and has_menu_bar(w)):
             return w
@@ -222,7 +231,8 @@ def main(argv):
                  else None, "a figure on the range", timeout=float(args[0]))
     elif command == "start-and-shoot":
         # start-and-shoot DELAY: presses はじめ, waits for the gunman, prints at which pop-up he
-        # came (the pop-ups come every 3.2 s), and shoots him DELAY seconds after he showed.
+        # came (the pop-ups come every 3.2 s) and the clock time he was seen at, and shoots him
+        # DELAY seconds after he showed.
         click_at(wait_for(lambda: control("はじめ", "main"), "はじめ in main"))
         started = time.monotonic()
 
@@ -230,7 +240,7 @@ def main(argv):
             found = range_images()
             return found[0][0] if found is not None and showing(found[0][0]) else None
         target = wait_for(gunman, "the gunman", timeout=40.0)
-        print(round((time.monotonic() - started) / 3.2))
+        print(round((time.monotonic() - started) / 3.2), f"{time.time():.3f}")
         time.sleep(float(args[0]))
         click_at(target)
     elif command == "shoot-range":

@@ -8,6 +8,7 @@
 #include "logic/integer.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QPainter>
 #include <QProcess>
 #include <QSignalSpy>
@@ -119,6 +120,8 @@ void TestControls::aMessageBoxIsModalWithTheInformationIconAndOneOk() {
     QList<QAbstractButton *> buttons;
     QWidget *parent = nullptr;
     QImage boxIcon;
+    QAccessible::Role role = QAccessible::NoRole;
+    QString description;
     QTimer::singleShot(0, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         QVERIFY(box);
@@ -129,9 +132,15 @@ void TestControls::aMessageBoxIsModalWithTheInformationIconAndOneOk() {
         buttons = box->buttons();
         parent = box->parentWidget();
         boxIcon = box->windowIcon().pixmap(32).toImage();
+        QAccessibleInterface *seen = QAccessible::queryAccessibleInterface(box);
+        role = seen->role();
+        description = seen->text(QAccessible::Description);
         QTest::keyClick(box, Qt::Key_Return);
     });
     tell(QStringLiteral("得点は 96てんです。"));
+    // A screen reader hears a dialog, not a warning, and its text whole.
+    QCOMPARE(role, QAccessible::Dialog);
+    QCOMPARE(description, QStringLiteral("得点は 96てんです。"));
     QCOMPARE(title, QStringLiteral("ナブレク"));
     QCOMPARE(text, QStringLiteral("得点は 96てんです。"));
     QCOMPARE(icon, QMessageBox::Information);

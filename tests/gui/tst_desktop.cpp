@@ -199,10 +199,10 @@ void TestDesktop::windowsAreFramesAndDialogsWithTheirCaptions() {
         QWidget *window;
         QAccessible::Role role;
         QString name;
-    } expected[] = {{title, QAccessible::Window, QStringLiteral("ガルトラン")},
+    } expected[] = {{title, QAccessible::Window, QStringLiteral("ガルトラン タイトル画面")},
                     {main, QAccessible::Window, QStringLiteral("ガルトラン")},
                     {name, QAccessible::Dialog, QStringLiteral("最高得点登録")},
-                    {help, QAccessible::Window, QStringLiteral("ガルトラン")}};
+                    {help, QAccessible::Window, QStringLiteral("ガルトラン ヘルプ")}};
     for (const auto &window : expected) {
         QAccessibleInterface *seen = QAccessible::queryAccessibleInterface(window.window);
         QVERIFY(seen);
@@ -223,9 +223,10 @@ void TestDesktop::theNameBoxIsLabelledByItsCaption() {
     QCOMPARE(labels.first().first->object(), child(&window, "nameCaption"));
 }
 
-// The range, which has the focus, tells who came up; the mark is there unseen until the shot.
+// The figures are named; each one that comes up is told, the same one twice in a row as well;
+// the mark is there unseen until the shot.
 void TestDesktop::theRangeItsFiguresAndTheBoardAreNamed() {
-    seams->random.draws = {0.15f, 0.5f, 0.5f}; // the gunman at the second pop-up
+    seams->random.draws = {0.25f, 0.5f, 0.5f}; // the gunman at the third pop-up
     MainWindow window(table, seams->random, seams->sounds);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -238,13 +239,17 @@ void TestDesktop::theRangeItsFiguresAndTheBoardAreNamed() {
     QCOMPARE(seen("civilian")->text(QAccessible::Name), QStringLiteral("市民"));
     QVERIFY(seen("shotMark")->state().invisible);
 
+    NoticeWatch notices(&window);
+    QVERIFY(notices.isANotificationInAStatusBar());
     window.game().start();
-    window.game().popUp();
-    QCOMPARE(seen("range")->text(QAccessible::Description), QStringLiteral("市民"));
-    window.game().popUp();
-    QCOMPARE(seen("range")->text(QAccessible::Description), QStringLiteral("ガンマン"));
+    for (int i = 0; i < 3; ++i)
+        window.game().popUp();
     window.game().shoot(Target::Gunman);
+    QCOMPARE(notices.told, (QStringList{QStringLiteral("市民"), QStringLiteral("市民"),
+                                        QStringLiteral("ガンマン")}));
     QVERIFY(!seen("shotMark")->state().invisible);
+    // Nothing of the notice shows.
+    QCOMPARE(child(&window, "announcer")->size(), QSize(0, 0));
 
     QCOMPARE(seen("place0")->role(), QAccessible::Grouping);
     QCOMPARE(seen("place0")->text(QAccessible::Name), QStringLiteral("一位 96 ABC"));

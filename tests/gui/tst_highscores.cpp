@@ -1,5 +1,6 @@
 // The board and the name entry window as the main window drives them: a game that qualifies,
 // the name typed and filed, Clear or quitting while the window is open.
+#include "gui/accessibility.h"
 #include "gui/mainwindow.h"
 #include "gui/nameentrywindow.h"
 #include "gui/scoreboard.h"
@@ -96,6 +97,7 @@ class TestHighScores : public QObject {
     }
 
 private slots:
+    void initTestCase() { installAccessibleRoles(); }
     void init() { seams = std::make_unique<Seams>(); }
     void cleanup() {
         delete openWindow<NameEntryWindow>();
@@ -116,6 +118,22 @@ private slots:
         };
         QVERIFY(at(0).y() < at(1).y());
         QVERIFY(at(0).x() < at(2).x());
+    }
+
+    void aFiledEntryIsToldWithTheWholeBoardBackInTheMainWindow() {
+        // A screen reader hears the new place, then the board place by place, once.
+        open("10,\"A\",8,\"B\",6,\"C\",4,\"D\"\r\n");
+        play(100);
+        NameEntryWindow *entry = openWindow<NameEntryWindow>();
+        QVERIFY(entry);
+        QTest::keyClicks(child<QPlainTextEdit>(entry, "nameBox"), "WIN");
+        NoticeWatch notices(window.get());
+        QTest::mouseClick(child<QPushButton>(entry, "okButton"), Qt::LeftButton);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTRY_COMPARE(notices.told,
+                     QStringList{QStringLiteral(
+                         "一位 100 WIN。一位 100 WIN、二位 10 A、三位 8 B、四位 6 C")});
     }
 
     void aWinningShotAsksForTheNameAndOkFilesIt() {
