@@ -80,6 +80,10 @@
         <translation>The help file &quot;%1&quot; could not be read.
 %2</translation>
     </message>
+    <message>
+        <source>ガルトラン ヘルプ</source>
+        <translation>Garutoran help</translation>
+    </message>
 </context>
 <context>
     <name>HighScoreTable</name>
@@ -227,6 +231,11 @@ The game goes on with an empty table. The file will be kept as &quot;%3&quot; wh
         <extracomment>%1 is the place on the board, 1 to 4, with a leading space (&quot; 2&quot;).</extracomment>
         <translation>You take place%1. Please enter your name.</translation>
     </message>
+    <message>
+        <source>%1。%2</source>
+        <comment>the new place, then the whole board</comment>
+        <translation>%1. %2</translation>
+    </message>
 </context>
 <context>
     <name>MessageBox</name>
@@ -332,6 +341,11 @@ The game goes on with an empty table. The file will be kept as &quot;%3&quot; wh
         <source>四位</source>
         <translation>4th</translation>
     </message>
+    <message>
+        <source>、</source>
+        <comment>between two places of the board read out</comment>
+        <translation>, </translation>
+    </message>
 </context>
 <context>
     <name>Sound</name>
@@ -365,6 +379,10 @@ The game goes on with an empty table. The file will be kept as &quot;%3&quot; wh
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>ガルトラン タイトル画面</source>
+        <translation>Garutoran title screen</translation>
     </message>
 </context>
 </TS>
