@@ -45,10 +45,23 @@ unreadable-table)
     # with a session bus and a work folder of that user's own.
     if [ "$(id -u)" -eq 0 ]; then
         as_nobody="setpriv --reuid=65534 --regid=65534 --clear-groups"
-        $as_nobody test -x "$game" || { echo "nobody cannot run the game here" >&2; exit 77; }
-        # The root run's work folder goes when that run ends, around this one.
-        exec env -u GARUTORAN_E2E_WORK -u DBUS_SESSION_BUS_ADDRESS HOME=/nonexistent \
-            TMPDIR=/tmp $as_nobody "$0" "$@"
+        if $as_nobody test -x "$game" -a -r "$here/run.sh" -a -r "$assets/po.wav"; then
+            # The root run's work folder goes when that run ends, around this one.
+            exec env -u GARUTORAN_E2E_WORK -u DBUS_SESSION_BUS_ADDRESS HOME=/nonexistent \
+                TMPDIR=/tmp $as_nobody "$0" "$@"
+        fi
+        # A checkout or build nobody can reach (under a home folder at 0700, say): the case
+        # runs from a copy in a folder of its own that nobody may enter.
+        copy=$(mktemp -d /tmp/garutoran-e2e-nobody.XXXXXX)
+        cp -r "$here" "$copy/e2e"
+        cp "$game" "$copy/garutoran"
+        cp -r "$assets" "$copy/assets"
+        chmod -R a+rX "$copy"
+        status=0
+        env -u GARUTORAN_E2E_WORK -u DBUS_SESSION_BUS_ADDRESS HOME=/nonexistent TMPDIR=/tmp \
+            $as_nobody "$copy/e2e/run.sh" "$case_name" "$copy/garutoran" "$copy/assets" || status=$?
+        rm -rf "$copy"
+        exit "$status"
     fi
     ;;
 esac
