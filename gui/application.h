@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <functional>
 
 // The name of the game's desktop entry: the Wayland app_id and the X11 window class, so that
 // desktops match the running game to its launcher and icon.
@@ -28,6 +29,10 @@ public:
 
     // The window system is open: a fatal message is no longer a missing display.
     void windowSystemOpened() { starting_ = false; }
+    // What to do when the X server or the Wayland compositor goes away, just before Qt ends the
+    // program.
+    void onWindowSystemLost(std::function<void()> last) { lost_ = std::move(last); }
+    bool windowSystemLost() const { return wasLost_; }
 
 private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message);
@@ -36,4 +41,6 @@ private:
     static MessageWatch *active_;
     QtMessageHandler previous_;
     bool starting_ = true;
+    std::function<void()> lost_;
+    bool wasLost_ = false;
 };

@@ -9,7 +9,17 @@
 namespace {
 // The error every write fails with while a WriteFault lives; 0 for none.
 int injectedWriteError = 0;
+// The same for reads.
+int injectedReadError = 0;
 } // namespace
+
+ssize_t readSome(int fd, char *into, size_t count) {
+    if (injectedReadError) {
+        errno = injectedReadError;
+        return -1;
+    }
+    return ::read(fd, into, count);
+}
 
 bool writeAll(int fd, const QByteArray &bytes, off_t offset) {
     if (injectedWriteError) {
@@ -91,4 +101,12 @@ WriteFault::WriteFault(int error) {
 
 WriteFault::~WriteFault() {
     injectedWriteError = 0;
+}
+
+ReadFault::ReadFault(int error) {
+    injectedReadError = error;
+}
+
+ReadFault::~ReadFault() {
+    injectedReadError = 0;
 }

@@ -9,6 +9,7 @@
 #include "playfolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -82,6 +83,9 @@ private slots:
     void aSaveWaitsWhileAnotherGameSaves();
     void aGameStoppedWhileItHoldsTheLockHoldsNoEntryBack();
     void aFailedSaveKeepsTheEntryUntilItCanBeSaved();
+    void theEndWaitsBrieflyForTheLockThenLeavesTheEntriesForTheNextGame();
+    void aLockLetGoDuringTheEndsWaitSavesAtOnce();
+    void leftEntriesOfSomeoneElseOrDamagedAreNotMerged();
     void onlyTheGamesOwnStaleTemporaryFilesAreRemoved();
 
     void aPipeOrADeviceIsNeitherReadNorReplaced_data();
@@ -694,6 +698,121 @@ void TestHighScoreTable::aFailedSaveKeepsTheEntryUntilItCanBeSaved() {
     QCOMPARE(folder.read(TableFile), QByteArray("90,\"A\",80,\"B\",75,\"E\",70,\"C\"\r\n"));
     QVERIFY(!table.hasUnsaved());
     QVERIFY(table.saveUnsaved().isDone());
+}
+
+namespace {
+// A process that takes the folder's lock and stops there, as a game stopped in its save.
+pid_t stoppedHoldingTheLock() {
+    const pid_t stopped = forkProcess([] {
+        const FolderLock lock(TableFile);
+        if (lock.result().isDone())
+            raise(SIGSTOP);
+    });
+    int status = 0;
+    if (waitpid(stopped, &status, WUNTRACED) != stopped || !WIFSTOPPED(status))
+        return -1;
+    return stopped;
+}
+
+QStringList leftFiles(const PlayFolder &folder) {
+    return folder.files().filter(QStringLiteral("hyo.txt.unsaved."));
+}
+} // namespace
+
+void TestHighScoreTable::theEndWaitsBrieflyForTheLockThenLeavesTheEntriesForTheNextGame() {
+    // The game ends (quit, logout) while another holds the lock: it waits a bounded time, then
+    // writes its entries beside the table and says where. The next game to load merges them
+    // into the file, says so, and removes the file; a game after it finds nothing more.
+    PlayFolder folder;
+    folder.write(TableFile, ShippedLike);
+    QCOMPARE(table.load().reason(), QString());
+    const pid_t stopped = stoppedHoldingTheLock();
+    QVERIFY(stopped > 0);
+    QCOMPARE(table.enter(QStringLiteral("E"), 75).kind(), Result::Kind::Busy);
+    QCOMPARE(table.enter(QStringLiteral("F"), 95).kind(), Result::Kind::Busy);
+    QElapsedTimer waited;
+    waited.start();
+    const Result ended = table.saveUnsaved();
+    const qint64 ms = waited.elapsed();
+    QVERIFY2(ms >= HighScoreTable::EndWaitMs && ms < HighScoreTable::EndWaitMs + 1000,
+             qPrintable(QString::number(ms)));
+    QCOMPARE(ended.kind(), Result::Kind::Busy);
+    const QStringList left = leftFiles(folder);
+    QCOMPARE(left.size(), 1);
+    QVERIFY2(ended.reason().contains(QStringLiteral("75点（E）、95点（F）")) &&
+                 ended.reason().contains(left.first()),
+             qPrintable(ended.reason()));
+    QCOMPARE(folder.read(left.first()), QByteArray("75,\"E\",95,\"F\"\r\n"));
+    QCOMPARE(QFileInfo(folder.path(left.first())).permissions() & 0x0077, 0);
+    QVERIFY(!table.hasUnsaved());
+    QCOMPARE(folder.read(TableFile), ShippedLike);
+
+    // Still held at the next start: the entries wait in their file, not on two boards.
+    HighScoreTable next;
+    QSignalSpy recovered(&next, &HighScoreTable::unsavedRecovered);
+    QCOMPARE(next.load().reason(), QString());
+    QCOMPARE(recovered.count(), 0);
+    QCOMPARE(leftFiles(folder), left);
+    kill(stopped, SIGKILL);
+    waitFor(stopped);
+    QTRY_COMPARE(folder.read(TableFile), QByteArray("95,\"F\",90,\"A\",80,\"B\",75,\"E\"\r\n"));
+    QCOMPARE(recovered.count(), 1);
+    QVERIFY2(recovered.first().first().toString().contains(QStringLiteral("75点（E）、95点（F）")),
+             qPrintable(recovered.first().first().toString()));
+    QCOMPARE(folder.files(), QStringList{TableFile});
+    QCOMPARE(namesOf(next), (QStringList{"F", "A", "B", "E"}));
+
+    HighScoreTable third;
+    QSignalSpy none(&third, &HighScoreTable::unsavedRecovered);
+    QCOMPARE(third.load().reason(), QString());
+    QTest::qWait(2 * HighScoreTable::RetryMs);
+    QCOMPARE(none.count(), 0);
+    QCOMPARE(folder.read(TableFile), QByteArray("95,\"F\",90,\"A\",80,\"B\",75,\"E\"\r\n"));
+}
+
+void TestHighScoreTable::aLockLetGoDuringTheEndsWaitSavesAtOnce() {
+    PlayFolder folder;
+    folder.write(TableFile, ShippedLike);
+    QCOMPARE(table.load().reason(), QString());
+    const pid_t stopped = stoppedHoldingTheLock();
+    QVERIFY(stopped > 0);
+    QCOMPARE(table.enter(QStringLiteral("E"), 75).kind(), Result::Kind::Busy);
+    const pid_t releaser = forkProcess([stopped] {
+        QThread::msleep(400);
+        kill(stopped, SIGKILL);
+    });
+    const Result ended = table.saveUnsaved();
+    waitFor(releaser);
+    waitFor(stopped);
+    QVERIFY2(ended.isDone(), qPrintable(ended.reason()));
+    QCOMPARE(folder.read(TableFile), QByteArray("90,\"A\",80,\"B\",75,\"E\",70,\"C\"\r\n"));
+    QCOMPARE(folder.files(), QStringList{TableFile});
+}
+
+void TestHighScoreTable::leftEntriesOfSomeoneElseOrDamagedAreNotMerged() {
+    // In a folder others may write, a file of the name that another user put there is none of
+    // the game's; a link of the name neither. A damaged one of the player's gives what it holds
+    // up to the damage.
+    PlayFolder folder;
+    folder.write(TableFile, ShippedLike);
+    folder.write(QStringLiteral("hyo.txt.unsaved.Other1"), "99,\"PLANTED\"\r\n");
+    QVERIFY(chown(QFile::encodeName(folder.path(QStringLiteral("hyo.txt.unsaved.Other1"))), 65534,
+                  65534) == 0 ||
+            geteuid() != 0);
+    folder.write(QStringLiteral("real"), "98,\"LINKED\"\r\n");
+    QVERIFY(QFile::link(folder.path(QStringLiteral("real")),
+                        folder.path(QStringLiteral("hyo.txt.unsaved.Link12"))));
+    folder.write(QStringLiteral("hyo.txt.unsaved.Mine12"), "77,\"MINE\",x,\"BAD\"");
+    QSignalSpy recovered(&table, &HighScoreTable::unsavedRecovered);
+    QCOMPARE(table.load().reason(), QString());
+    QTRY_COMPARE(recovered.count(), 1);
+    QCOMPARE(folder.read(TableFile), QByteArray("90,\"A\",80,\"B\",77,\"MINE\",70,\"C\"\r\n"));
+    QStringList kept = {QStringLiteral("hyo.txt.unsaved.Link12"), QStringLiteral("real"),
+                        TableFile};
+    if (geteuid() == 0)
+        kept << QStringLiteral("hyo.txt.unsaved.Other1");
+    kept.sort();
+    QCOMPARE(folder.files(), kept);
 }
 
 void TestHighScoreTable::onlyTheGamesOwnStaleTemporaryFilesAreRemoved() {
