@@ -98,7 +98,7 @@ int renameWithoutReplacing(const QByteArray &from, const QByteArray &to) {
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return -1;
-    if (::link(from.constData(), to.constData()) == 0) {
+    if (linkFile(from.constData(), to.constData()) == 0) {
         ::unlink(from.constData());
         return 0;
     }
@@ -155,7 +155,7 @@ Result keep(const QString &name, const QByteArray &path, const struct stat &old)
         const QByteArray backupPath = QFile::encodeName(backupName(name, i));
         if (holdsAlready(backupPath, old, path))
             return {};
-        if (::link(path.constData(), backupPath.constData()) == 0)
+        if (linkFile(path.constData(), backupPath.constData()) == 0)
             return {};
         int error = errno;
         if (error == EEXIST)

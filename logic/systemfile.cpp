@@ -11,7 +11,16 @@ namespace {
 int injectedWriteError = 0;
 // The same for reads.
 int injectedReadError = 0;
+bool hardLinksMissing = false;
 } // namespace
+
+int linkFile(const char *from, const char *to) {
+    if (hardLinksMissing) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::link(from, to);
+}
 
 ssize_t readSome(int fd, char *into, size_t count) {
     if (injectedReadError) {
@@ -109,4 +118,12 @@ ReadFault::ReadFault(int error) {
 
 ReadFault::~ReadFault() {
     injectedReadError = 0;
+}
+
+NoHardLinks::NoHardLinks() {
+    hardLinksMissing = true;
+}
+
+NoHardLinks::~NoHardLinks() {
+    hardLinksMissing = false;
 }

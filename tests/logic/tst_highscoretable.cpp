@@ -75,6 +75,9 @@ private slots:
     void aDamagedFileAlreadyKeptIsNotKeptTwice();
     void aValidFileIsReplacedWithoutBackup();
     void aSaveThatCannotKeepTheDamagedFileLeavesItAlone();
+    void withoutHardLinksTheDamagedFileIsCopiedBeforeItIsReplaced();
+    void aReadThatFailsUnderTheLockFailsTheSave();
+    void aFileThatCannotBeLookedAtIsNeverTakenForNone();
     void aFileHoldingMoreThanTheTableIsKeptBeforeTheFirstSave_data();
     void aFileHoldingMoreThanTheTableIsKeptBeforeTheFirstSave();
 
@@ -91,6 +94,8 @@ private slots:
     void aPipeOrADeviceIsNeitherReadNorReplaced_data();
     void aPipeOrADeviceIsNeitherReadNorReplaced();
     void throughALinkTheFileItNamesIsReadAndReplaced();
+    void aLinkSomeoneElsePutInASharedFolderIsNeverFollowed_data();
+    void aLinkSomeoneElsePutInASharedFolderIsNeverFollowed();
     void aFolderThatTakesNoNewFileGetsTheTableRewrittenInPlace_data();
     void aFolderThatTakesNoNewFileGetsTheTableRewrittenInPlace();
 
@@ -497,6 +502,57 @@ void TestHighScoreTable::aSaveThatCannotKeepTheDamagedFileLeavesItAlone() {
     QCOMPARE(int(table.points(0)), 65);
 }
 
+void TestHighScoreTable::withoutHardLinksTheDamagedFileIsCopiedBeforeItIsReplaced() {
+    // On a file system without hard links (FAT) the damaged file is kept as a copy, whole on
+    // the disk before the new table takes its name: hyo.txt is never missing, whenever the game
+    // is killed.
+    PlayFolder folder;
+    const QByteArray damaged = QByteArray("garbage\x82") + QByteArray(200000, 'x');
+    folder.write(TableFile, damaged);
+    QVERIFY(!table.load().isDone());
+    const NoHardLinks fat;
+    QCOMPARE(table.enter(QStringLiteral("NEW"), 42).reason(), QString());
+    QCOMPARE(folder.read(BackupFile), damaged);
+    QCOMPARE(folder.read(TableFile), QByteArray("42,\"NEW\",0,\"\",0,\"\",0,\"\"\r\n"));
+    QCOMPARE(folder.files(), (QStringList{TableFile, BackupFile}));
+}
+
+void TestHighScoreTable::aReadThatFailsUnderTheLockFailsTheSave() {
+    // The file is read afresh under the lock; if that read fails (a broken drive), what it
+    // holds is unknown, and another game's entries may be in it: the save fails, says why and
+    // keeps the entry, and the file stays as it was.
+    PlayFolder folder;
+    folder.write(TableFile, ShippedLike);
+    QCOMPARE(table.load().reason(), QString());
+    const QByteArray others = "95,\"OTHER\",90,\"A\",80,\"B\",70,\"C\"\r\n";
+    folder.write(TableFile, others);
+    {
+        const ReadFault broken(EIO);
+        const Result entered = table.enter(QStringLiteral("E"), 75);
+        QCOMPARE(entered.kind(), Result::Kind::Failed);
+        QVERIFY2(entered.reason().contains(QStringLiteral("読み込めませんでした")) &&
+                     entered.reason().contains(QStringLiteral("保存し直します")),
+                 qPrintable(entered.reason()));
+        QVERIFY(table.hasUnsaved());
+        QCOMPARE(folder.read(TableFile), others);
+        QCOMPARE(folder.files(), QStringList{TableFile});
+    }
+    QCOMPARE(table.load().reason(), QString());
+    QCOMPARE(folder.read(TableFile), QByteArray("95,\"OTHER\",90,\"A\",80,\"B\",75,\"E\"\r\n"));
+}
+
+void TestHighScoreTable::aFileThatCannotBeLookedAtIsNeverTakenForNone() {
+    // hyo.txt a link that loops: the system cannot say what is there, which is not "nothing":
+    // the save says why, and the link stays.
+    PlayFolder folder;
+    QVERIFY(QFile::link(folder.path(TableFile), folder.path(TableFile)));
+    const Result replaced = replaceFile(TableFile, ShippedLike);
+    QCOMPARE(replaced.kind(), Result::Kind::Failed);
+    QVERIFY2(replaced.reason().contains(qt_error_string(ELOOP)), qPrintable(replaced.reason()));
+    QVERIFY(QFileInfo(folder.path(TableFile)).isSymLink());
+    QCOMPARE(folder.files(), QStringList{TableFile});
+}
+
 void TestHighScoreTable::aFileHoldingMoreThanTheTableIsKeptBeforeTheFirstSave_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("kept");
@@ -823,11 +879,18 @@ void TestHighScoreTable::onlyTheGamesOwnStaleTemporaryFilesAreRemoved() {
     QTemporaryDir elsewhere;
     const QString real = elsewhere.filePath(QStringLiteral("scores.txt"));
     QVERIFY(QFile::link(real, folder.path(TableFile)));
-    const QStringList players = {
-        QStringLiteral(".hyo.txt.Ab-123"), QStringLiteral(".hyo.txt.AbC12"),
-        QStringLiteral(".hyo.txt.ガルトラ12"), QStringLiteral("hyo.txt.backup"), BackupFile};
+    QStringList players = {QStringLiteral(".hyo.txt.Ab-123"), QStringLiteral(".hyo.txt.AbC12"),
+                           QStringLiteral(".hyo.txt.ガルトラ12"), QStringLiteral("hyo.txt.backup"),
+                           BackupFile};
     for (const QString &name : players + QStringList{QStringLiteral(".hyo.txt.AbC123")})
         folder.write(name, ShippedLike);
+    // One of that form that another user made is theirs, not a game's of this player.
+    const QString theirs = QStringLiteral(".hyo.txt.Their5");
+    folder.write(theirs, ShippedLike);
+    if (chown(QFile::encodeName(folder.path(theirs)).constData(), 65534, 65534) == 0)
+        players << theirs;
+    else
+        QFile::remove(folder.path(theirs));
     const QString leftThere = elsewhere.filePath(QStringLiteral(".scores.txt.xYz789"));
     QFile there(leftThere);
     QVERIFY(there.open(QIODevice::WriteOnly));
@@ -950,6 +1013,70 @@ private:
 };
 } // namespace
 
+void TestHighScoreTable::aLinkSomeoneElsePutInASharedFolderIsNeverFollowed_data() {
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("linkIsTheirs");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("theirs in a folder all may write, sticky") << 01777 << true << false;
+    QTest::newRow("theirs in a folder all may write") << 0777 << true << false;
+    QTest::newRow("theirs in a folder the group may write") << 0770 << true << false;
+    QTest::newRow("theirs in the player's own folder") << 0755 << true << true;
+    QTest::newRow("the player's own in a shared folder") << 01777 << false << true;
+}
+
+void TestHighScoreTable::aLinkSomeoneElsePutInASharedFolderIsNeverFollowed() {
+    // Another user planted hyo.txt in a shared scores folder as a link to a file of the
+    // player's (say ~/.bashrc): followed, a save would write the table over it, link it into
+    // their folder as a backup, and the start-up clean-up would delete beside it. As the
+    // kernel's protected_symlinks judges, it is followed only where it is the player's or the
+    // folder is the player's alone; otherwise the game says so and keeps the entry.
+    QFETCH(int, folderMode);
+    QFETCH(bool, linkIsTheirs);
+    QFETCH(bool, followed);
+    if (geteuid() != 0)
+        QSKIP("a link of another user's needs root to make here");
+    PlayFolder folder;
+    QTemporaryDir home;
+    const QString bashrc = home.filePath(QStringLiteral(".bashrc"));
+    const QByteArray players = "export PATH=$HOME/bin:$PATH\n";
+    QFile file(bashrc);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(players) == players.size());
+    file.close();
+    const QString besideIt = home.filePath(QStringLiteral("..bashrc.AbC123"));
+    QFile beside(besideIt);
+    QVERIFY(beside.open(QIODevice::WriteOnly));
+    beside.close();
+    const QByteArray link = QFile::encodeName(folder.path(TableFile));
+    QVERIFY(symlink(QFile::encodeName(bashrc).constData(), link.constData()) == 0);
+    if (linkIsTheirs)
+        QVERIFY(lchown(link.constData(), 65534, 65534) == 0);
+    QVERIFY(chmod(QFile::encodeName(folder.path(QString())).constData(), mode_t(folderMode)) == 0);
+
+    const Result loaded = table.load();
+    table.removeStaleTemporaryFiles();
+    const Result entered = table.enter(QStringLiteral("E"), 75);
+    if (followed) {
+        QVERIFY2(!loaded.reason().contains(QStringLiteral("リンク")), qPrintable(loaded.reason()));
+        QCOMPARE(entered.reason(), QString());
+        QVERIFY(!QFile::exists(besideIt));
+        return;
+    }
+    QVERIFY2(loaded.reason().contains(QStringLiteral("ほかのユーザーが作ったリンク")),
+             qPrintable(loaded.reason()));
+    QCOMPARE(entered.kind(), Result::Kind::Failed);
+    QVERIFY2(entered.reason().contains(QStringLiteral("ほかのユーザーが作ったリンク")) &&
+                 entered.reason().contains(QStringLiteral("保存し直します")),
+             qPrintable(entered.reason()));
+    QVERIFY(table.hasUnsaved());
+    QCOMPARE(namesOf(table).at(0), QStringLiteral("E"));
+    QCOMPARE(folder.files(), QStringList{TableFile});
+    QVERIFY(QFile::exists(besideIt));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), players);
+    QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{QStringLiteral("..bashrc.AbC123"), QStringLiteral(".bashrc")}));
+}
+
 void TestHighScoreTable::aTableItsOwnerCannotReadIsKeptAndNeverLost() {
     // hyo.txt at mode 0000, played by a user who cannot read it (as root, nobody): the load
     // says why, the save keeps it as a backup and writes a table the player can read; when it
@@ -988,6 +1115,13 @@ void TestHighScoreTable::aFolderThatTakesNoNewFileGetsTheTableRewrittenInPlace_d
     QTest::newRow("shorter than before")
         << QByteArray("90,\"AAAAAAAA\",80,\"BBBBBBBB\",70,\"C\",60,\"DDDDDDDD\"\r\n")
         << QByteArray("90,\"AAAAAAAA\",80,\"BBBBBBBB\",75,\"E\",70,\"C\"\r\n");
+    // What a rewrite cut short leaves reads as a table, which the next save repairs.
+    QTest::newRow("cut short before the file was cut to the table")
+        << QByteArray("90,\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n            ")
+        << QByteArray("90,\"A\",80,\"B\",75,\"E\",70,\"C\"\r\n");
+    QTest::newRow("cut short while the file grew")
+        << QByteArray("90,\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n") + QByteArray(5, '\0')
+        << QByteArray("90,\"A\",80,\"B\",75,\"E\",70,\"C\"\r\n");
     QTest::newRow("a damaged file, which cannot be kept") << QByteArray("garbage") << QByteArray();
 }
 
