@@ -1138,6 +1138,33 @@ installed)
     close_window "$(main_window)"
     expect_ended "the main window was closed"
     ;;
+installed-folder-locked)
+    # Another process holds the lock of the installed game's folder and is stopped there, as a
+    # game stopped in its save: the game still shows its title screen at once and plays there.
+    export HOME=$work/home
+    unset XDG_DATA_HOME
+    command=$(install_game)
+    folder=$HOME/.local/share/garutoran
+    mkdir -p -m 700 "$folder"
+    flock -o "$folder" sleep 600 &
+    holder=$!
+    sleep 0.3
+    kill -STOP "$holder"
+    asked=$(date +%s%N)
+    start_from_menu "$command"
+    title_window >/dev/null
+    shown=$(( ($(date +%s%N) - asked) / 1000000 ))
+    echo "the title showed $shown ms after the start"
+    [ "$shown" -lt 3000 ] || fail "the title showed $shown ms after the start"
+    [ "$(readlink "/proc/$game_pid/cwd")" = "$folder" ] ||
+        fail "the game plays in $(readlink "/proc/$game_pid/cwd"), not in $folder"
+    cmp -s "$assets/hyo.txt" "$folder/hyo.txt" || fail "the shipped hyo.txt is not in the folder"
+    pass_title
+    expect_board "一位| 90|早撃ちジョー|二位| 80|保安官|三位| 60|さすらい人|四位| 40|見習い"
+    kill -KILL $(pgrep -P "$holder") "$holder"
+    wait "$holder" 2>/dev/null || true
+    quit
+    ;;
 installed-unusable-folder)
     # The installed game whose folder cannot be made, a file standing in its place, says why in
     # its own box and on standard error, and ends with status 1 at OK.
