@@ -58,9 +58,11 @@ cp "$assets/ガルトラン.txt" "$assets/bakyun.wav" "$assets/po.wav" "$play/"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 unset QT_QPA_PLATFORM
 
-xvfbs=() game_pid= second_pid= recorders=() sound_servers=()
+xvfbs=() game_pid= second_pid= recorders=() sound_servers=() holder=
 cleanup() {
     for g in $game_pid $second_pid $second_runner; do kill "$g" 2>/dev/null || true; done
+    # A lock holder stopped by the case, and the sleep it runs.
+    [ -z "$holder" ] || kill -KILL $(pgrep -P "$holder") "$holder" 2>/dev/null || true
     for r in "${recorders[@]}"; do kill "$r" 2>/dev/null || true; done
     for s in "${sound_servers[@]}"; do kill "$s" 2>/dev/null || true; done
     for x in "${xvfbs[@]}"; do kill "$x" 2>/dev/null || true; done
