@@ -11,14 +11,14 @@ play_packages=(cmake g++ make pkg-config qt6-base-dev fonts-ipafont-gothic
 # accessibility bus for the end-to-end cases, a headless Wayland compositor with Qt's Wayland
 # platform, private sound servers (PulseAudio and PipeWire) with a recorder built on libpulse,
 # the checkers of the package and the licences (git tells reuse which files are the project's)
-# with hardening-check from devscripts, and gdb and flock, which stop a second game inside its
-# save and hold the folder's lock, and GTK's platform theme with its dark and high-contrast
-# themes.
+# with hardening-check from devscripts, gdb and flock, which stop a second game inside its
+# save and hold the folder's lock, strace, which kills a save at each of its system calls, and
+# GTK's platform theme with its dark and high-contrast themes.
 test_packages=(clang libclang-rt-14-dev xvfb xauth xdotool imagemagick x11-utils
                dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 weston qt6-wayland
                libpulse-dev pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber
                desktop-file-utils appstream dpkg-dev file lintian devscripts reuse git
-               libx11-dev libxtst-dev libxdamage-dev gdb util-linux
+               libx11-dev libxtst-dev libxdamage-dev gdb util-linux strace
                qt6-gtk-platformtheme gnome-themes-extra)
 # The benchmark watches the game's start on an X server of its own, clicks with xdotool, plays
 # the game from outside with its player (XTest and XDamage), on X11 and as a Wayland client of
