@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -784,20 +785,22 @@ void TestHighScoreTable::theEndWaitsBrieflyForTheLockThenLeavesTheEntriesForTheN
     QCOMPARE(table.load().reason(), QString());
     const pid_t stopped = stoppedHoldingTheLock();
     QVERIFY(stopped > 0);
+    // Gone however the test ends, so that a failure leaves no lock held.
+    const auto ended = qScopeGuard([stopped] { kill(stopped, SIGKILL); });
     QCOMPARE(table.enter(QStringLiteral("E"), 75).kind(), Result::Kind::Busy);
     QCOMPARE(table.enter(QStringLiteral("F"), 95).kind(), Result::Kind::Busy);
     QElapsedTimer waited;
     waited.start();
-    const Result ended = table.saveUnsaved();
+    const Result atTheEnd = table.saveUnsaved();
     const qint64 ms = waited.elapsed();
     QVERIFY2(ms >= HighScoreTable::EndWaitMs && ms < HighScoreTable::EndWaitMs + 1000,
              qPrintable(QString::number(ms)));
-    QCOMPARE(ended.kind(), Result::Kind::Busy);
+    QCOMPARE(atTheEnd.kind(), Result::Kind::Busy);
     const QStringList left = leftFiles(folder);
     QCOMPARE(left.size(), 1);
-    QVERIFY2(ended.reason().contains(QStringLiteral("75点（E）、95点（F）")) &&
-                 ended.reason().contains(left.first()),
-             qPrintable(ended.reason()));
+    QVERIFY2(atTheEnd.reason().contains(QStringLiteral("75点（E）、95点（F）")) &&
+                 atTheEnd.reason().contains(left.first()),
+             qPrintable(atTheEnd.reason()));
     QCOMPARE(folder.read(left.first()), QByteArray("75,\"E\",95,\"F\"\r\n"));
     QCOMPARE(QFileInfo(folder.path(left.first())).permissions() & 0x0077, 0);
     QVERIFY(!table.hasUnsaved());
@@ -832,15 +835,16 @@ void TestHighScoreTable::aLockLetGoDuringTheEndsWaitSavesAtOnce() {
     QCOMPARE(table.load().reason(), QString());
     const pid_t stopped = stoppedHoldingTheLock();
     QVERIFY(stopped > 0);
+    const auto ended = qScopeGuard([stopped] { kill(stopped, SIGKILL); });
     QCOMPARE(table.enter(QStringLiteral("E"), 75).kind(), Result::Kind::Busy);
     const pid_t releaser = forkProcess([stopped] {
         QThread::msleep(400);
         kill(stopped, SIGKILL);
     });
-    const Result ended = table.saveUnsaved();
+    const Result atTheEnd = table.saveUnsaved();
     waitFor(releaser);
     waitFor(stopped);
-    QVERIFY2(ended.isDone(), qPrintable(ended.reason()));
+    QVERIFY2(atTheEnd.isDone(), qPrintable(atTheEnd.reason()));
     QCOMPARE(folder.read(TableFile), QByteArray("90,\"A\",80,\"B\",75,\"E\",70,\"C\"\r\n"));
     QCOMPARE(folder.files(), QStringList{TableFile});
 }
