@@ -73,4 +73,43 @@ for kind in valid damaged damaged-without-links; do
         done
     done
 done
+# A folder that takes no new file, hyo.txt writable: the table is rewritten in place. Played by
+# a user other than the folder's owner (root writes through permissions). Killed anywhere, the
+# file reads as the old table or the new one, and the next save repairs it with no backup,
+# which the folder could not take.
+as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+if [ "$(id -u)" -eq 0 ] && "${as_player[@]}" test -x "$driver"; then
+    long='90,"AAAAAAAA",80,"BBBBBBBB",70,"C",60,"DDDDDDDD"'
+    short='90,"AAAAAAAA",80,"BBBBBBBB",75,"E",70,"C"'
+    seed_in_place() {
+        rm -rf play && mkdir -m 755 play
+        printf '%s\r\n' "$long" >play/hyo.txt
+        chown 65534:65534 play/hyo.txt
+    }
+    seed_in_place
+    (cd play && strace -f -qq -o ../calls "${as_player[@]}" "$driver" E 75 >/dev/null) ||
+        fail "the rewrite in place failed"
+    [ "$(tr -d '\r\n' <play/hyo.txt)" = "$short" ] || fail "not rewritten in place: $(cat play/hyo.txt)"
+    mapfile -t counted < <(sed -n 's/^[0-9]* *\([a-z0-9_]*\)(.*/\1/p' calls | sort | uniq -c |
+                           awk '{ print $2, $1 }')
+    for entry in "${counted[@]}"; do
+        read -r call count <<<"$entry"
+        case $call in exit_group | rt_sigreturn | execve) continue ;; esac
+        for n in $(seq "$count"); do
+            seed_in_place
+            { (cd play && exec strace -f -qq -o /dev/null -e trace="$call" \
+                -e inject="$call":signal=SIGKILL:when="$n" "${as_player[@]}" "$driver" E 75) \
+                >/dev/null 2>&1; } 2>/dev/null || true
+            kills=$((kills + 1))
+            got=$(tr -d '\r\n' <play/hyo.txt | sed 's/ *$//')
+            [ "$got" = "$long" ] || [ "$got" = "$short" ] ||
+                fail "in place, killed at $call #$n: hyo.txt holds [$(od -c play/hyo.txt | head -n 3)]"
+            (cd play && "${as_player[@]}" "$driver" F 76 >../saved) ||
+                fail "in place, killed at $call #$n: the next save failed: $(cat saved)"
+            [ "$(ls -A play)" = hyo.txt ] || fail "in place, killed at $call #$n: $(ls -A play)"
+        done
+    done
+else
+    echo "the rewrite in place is not tried: it needs root and a driver that others may run"
+fi
 echo "killed $kills times: every time the old table or the new one, nothing left behind"
