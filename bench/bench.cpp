@@ -1023,7 +1023,7 @@ void soakFigures(Results &r, const QString &folder) {
 // The play folder of the probes: the shipped sounds and help text, and a table of four full
 // scores, so that no shot opens the name entry window.
 bool seedFolder(const QTemporaryDir &dir) {
-    for (const char *name : {"bakyun.wav", "po.wav", "ガルトラン.txt"})
+    for (const char *name : {"bakyun.wav", "po.wav", "ガルトラン.txt", "Garutoran-en.txt"})
         QFile::copy(QStringLiteral(GARUTORAN_ASSETS "/") + QString::fromUtf8(name),
                     dir.filePath(QString::fromUtf8(name)));
     QFile table(dir.filePath(QStringLiteral("hyo.txt")));

@@ -4,6 +4,7 @@
 #include "gui/controls.h"
 #include "gui/fonts.h"
 #include "gui/helpwindow.h"
+#include "gui/language.h"
 #include "gui/mainwindow.h"
 #include "gui/messagebox.h"
 #include "gui/sound.h"
@@ -416,7 +417,8 @@ int run(int argc, char **argv) {
     // The reference loop runs without Qt.
     if (argc > 3 && qstrcmp(argv[2], "clock") == 0)
         return clockTicks(atoi(argv[3]));
-    Application app(argc, argv);
+    const GameTranslations translations;
+    Application app(argc, argv, translations);
     SoundPlayer sounds;
     sounds.preload({ShotSound, PopUpSound});
     setMessageHandler([](const Message &) {});

@@ -3,14 +3,13 @@
 #include "gui/accessibility.h"
 #include "gui/fonts.h"
 #include "gui/gamestyle.h"
+#include "gui/language.h"
 #include "gui/messagebox.h"
 #include "logic/runtimeerror.h"
 
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 MessageWatch *MessageWatch::active_ = nullptr;
 
@@ -28,6 +27,14 @@ void MessageWatch::handle(QtMsgType type, const QMessageLogContext &context,
                           const QString &message) {
     if (message.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR not set"))
         return;
+    // The platform plugins' words on the way to a display wait until it is known whether one
+    // was found.
+    if (active_->starting_ && type != QtFatalMsg && context.category &&
+        QByteArrayView(context.category).startsWith("qt.qpa.")) {
+        active_->held_.append(
+            {type, context.category, context.file, context.function, context.line, message});
+        return;
+    }
     if (type == QtFatalMsg && active_->starting_) {
         std::fputs("garutoran: no display found: the game shows its windows on an X11 or "
                    "Wayland desktop (DISPLAY or WAYLAND_DISPLAY)\n",
@@ -45,20 +52,25 @@ void MessageWatch::handle(QtMsgType type, const QMessageLogContext &context,
     }
 }
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {
+void MessageWatch::windowSystemOpened() {
+    starting_ = false;
+    for (const Held &held : std::exchange(held_, {})) {
+        const QMessageLogContext context(held.file.constData(), held.line,
+                                         held.function.constData(), held.category.constData());
+        previous_(held.type, context, held.message);
+    }
+}
+
+Application::Application(int &argc, char **argv, const GameTranslations &translations)
+    : QApplication(argc, argv) {
     // Read as each window is made.
     setDesktopFileName(DesktopFileName);
     installAccessibleRoles();
     installFontSubstitutions();
     setStyle(new GameStyle);
     setFont(gameFont(9));
-    // Qt's own words, as in the help text's context menu, in Japanese like the game's.
-    auto *qtWords = new QTranslator(this);
-    if (qtWords->load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(qtWords);
-    else
-        delete qtWords;
+    // Qt's own words, as in the help text's context menu, in the game's language.
+    translations.install();
 }
 
 bool Application::notify(QObject *receiver, QEvent *event) {

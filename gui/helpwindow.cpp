@@ -12,35 +12,41 @@
 #include <QPushButton>
 
 namespace {
-const QString HelpFile = QStringLiteral("ガルトラン.txt");
+// The help text in the game's language: each translation ships a file of its own.
+const char HelpFile[] = QT_TRANSLATE_NOOP("HelpWindow", "ガルトラン.txt");
+
+QString helpFile() {
+    return HelpWindow::tr(HelpFile);
+}
+
 // Far beyond any help text; a larger file would only cost the game its memory and time.
 constexpr qsizetype MaxHelpBytes = 4 << 20;
 
 // Why the help file could not be opened, in the player's words.
 QString whyUnreadable() {
-    const QFileInfo info(HelpFile);
+    const QFileInfo info(helpFile());
     if (!info.exists())
-        return QStringLiteral("ゲームのフォルダーにこのファイルがありません。");
+        return HelpWindow::tr("ゲームのフォルダーにこのファイルがありません。");
     if (info.isDir())
-        return QStringLiteral("同じ名前のフォルダーがあり、ファイルではありません。");
+        return HelpWindow::tr("同じ名前のフォルダーがあり、ファイルではありません。");
     if (!info.isFile())
-        return QStringLiteral("普通のファイルではありません。");
+        return HelpWindow::tr("普通のファイルではありません。");
     if (!info.isReadable())
-        return QStringLiteral("このファイルを読む許可がありません。");
-    return QStringLiteral("このファイルを開けませんでした。");
+        return HelpWindow::tr("このファイルを読む許可がありません。");
+    return HelpWindow::tr("このファイルを開けませんでした。");
 }
 } // namespace
 
 HelpWindow::HelpWindow() {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("ガルトラン"));
+    setWindowTitle(tr("ガルトラン"));
     setAccessibleRole(this, QAccessible::Window);
     setWindowIcon(gameIcon());
     setFont(gameFont(11.25));
     resize(toPixels(5040), toPixels(6210));
     move(toPixels(2760), toPixels(1500));
 
-    auto *backButton = new PushButton(QStringLiteral("ゲームに戻る"), this);
+    auto *backButton = new PushButton(tr("ゲームに戻る"), this);
     backButton->setObjectName(QStringLiteral("backButton"));
     backButton->setFont(gameFont(9));
     place(backButton, 0, 0, 5025, 285);
@@ -74,15 +80,13 @@ void HelpWindow::comeForward() {
 
 bool HelpWindow::load() {
     InputFile file;
-    const Result opened = file.open(HelpFile, MaxHelpBytes);
+    const Result opened = file.open(helpFile(), MaxHelpBytes);
     if (!opened.isDone()) {
         const QString why =
             opened.kind() == Result::Kind::TooLarge
-                ? QStringLiteral("ファイルが大きすぎて表示できません（%1 バイトまでです）。")
-                      .arg(MaxHelpBytes)
+                ? tr("ファイルが大きすぎて表示できません（%1 バイトまでです）。").arg(MaxHelpBytes)
                 : whyUnreadable();
-        tell(QStringLiteral("ヘルプのファイル「%1」を読み込めませんでした。\n%2")
-                 .arg(HelpFile, why));
+        tell(tr("ヘルプのファイル「%1」を読み込めませんでした。\n%2").arg(helpFile(), why));
         return false;
     }
     // The box takes each CR LF of the file as one line break.

@@ -1,5 +1,6 @@
 #include "gui/application.h"
 #include "gui/endsignals.h"
+#include "gui/language.h"
 #include "gui/messagebox.h"
 #include "gui/sound.h"
 #include "gui/startup.h"
@@ -46,6 +47,7 @@ protected:
 private:
     std::function<void()> call_;
 };
+
 // A last try for entries that could not be saved yet; a score is lost only with a word: in a
 // box when the player ended the game, on standard error when the session did, where no one
 // would be there to press OK.
@@ -69,15 +71,25 @@ int main(int argc, char *argv[]) {
     // Answered before any window system is opened, so that they work without a display.
     if (const std::optional<int> status = answerCommandLine(argc, argv))
         return *status;
-    // A folder the installed game cannot play in is told in a box once the display is open.
-    const QString refusal =
-        enterInstalledPlayerFolder(QStringLiteral(GARUTORAN_SHIPPED_FROM_PROGRAM));
+    // The texts in the language the locale asks for, from the first one on.
+    const GameTranslations translations;
+    // A folder the installed game cannot play in is told at once, and in a box once the
+    // display is open; translated texts are read through an application, here one of Qt Core
+    // alone, which opens no window system. Qt's words for a system error stay as Qt writes
+    // them there.
+    QString refusal;
+    {
+        int count = argc;
+        const QCoreApplication core(count, argv);
+        translations.installGameTexts();
+        refusal = enterInstalledPlayerFolder(QStringLiteral(GARUTORAN_SHIPPED_FROM_PROGRAM));
+    }
     // The scores and the random numbers of the whole run, handed to the windows with the sound
     // player; they outlive every window.
     HighScoreTable table;
     ClockSeededRandom random;
     MessageWatch messages;
-    Application app(argc, argv);
+    Application app(argc, argv, translations);
     // Qt scales the large pictures on its thread pool, once per size; its threads would then
     // wait idle for half a minute before they end. They end as soon as the pictures are made.
     QThreadPool::globalInstance()->setExpiryTimeout(0);
@@ -88,8 +100,8 @@ int main(int argc, char *argv[]) {
     }
     SoundPlayer sounds;
     auto *title = new TitleScreen(table, random, sounds);
-    // Once the title shows, so that start-up does not wait for them: the sounds into the sound
-    // server's cache, a message box made once, so that the first score is told at once, and
+    // Once the title shows, so that start-up does not wait for them: the sounds decoded and the
+    // stream readied, a message box made once, so that the first score is told at once, and
     // the temporary files of a save cut short removed, long before this game saves.
     new AfterFirstPaint(title, [&sounds, &table] {
         sounds.preload({ShotSound, PopUpSound});

@@ -46,7 +46,7 @@ template <class Widget> Widget *named(Widget *widget, const char *name) {
 MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, Sounds &sounds, QWidget *parent)
     : QMainWindow(parent), table_(table), sounds_(sounds) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("ガルトラン"));
+    setWindowTitle(tr("ガルトラン"));
     setWindowIcon(gameIcon());
 
     auto *client = new QWidget(this);
@@ -54,21 +54,21 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, Sounds &soun
     client->setPalette(fixedColours(client->palette(), Background));
     setCentralWidget(client);
 
-    auto *startButton = named(new PushButton(QStringLiteral("はじめ"), client), "startButton");
+    auto *startButton = named(new PushButton(tr("はじめ"), client), "startButton");
     startButton->setFont(gameFont(9));
     place(startButton, 90, 315, 645, 420);
-    auto *clearButton = named(new PushButton(QStringLiteral("クリア"), client), "clearButton");
+    auto *clearButton = named(new PushButton(tr("クリア"), client), "clearButton");
     clearButton->setFont(gameFont(9));
     place(clearButton, 765, 315, 600, 420);
 
     const QFont scoreFont = gameFont(15.75, true);
-    named(label(client, QStringLiteral("得点"), scoreFont, 1440, 360, 825, 330), "scoreCaption");
+    named(label(client, tr("得点"), scoreFont, 1440, 360, 825, 330), "scoreCaption");
     scoreLabel_ = named(label(client, QStringLiteral("Label2"), scoreFont, 2295, 360, 960, 330),
                         "scoreLabel");
     auto *board = named(new ScoreBoard(client), "board");
 
     range_ = named(new Range(client), "range");
-    range_->setAccessibleName(QStringLiteral("射撃場"));
+    range_->setAccessibleName(tr("射撃場"));
     range_->setGeometryTwips(90, 765, 8745, 5100);
     // The figures take the range's cursor: one cursor, so that the pointer crossing onto a
     // figure changes nothing on the screen.
@@ -80,17 +80,17 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, Sounds &soun
     gunman_->setGeometryTwips(2295, 1350, 570, 1035);
     gunman_->hide();
     setAccessibleRole(gunman_, QAccessible::Graphic);
-    gunman_->setAccessibleName(QStringLiteral("ガンマン"));
+    gunman_->setAccessibleName(tr("ガンマン"));
     civilian_ = named(new Picture(range_, ::picture(QStringLiteral("civilian.png"))), "civilian");
     civilian_->setGeometryTwips(3570, 1470, 585, 1035);
     civilian_->hide();
     setAccessibleRole(civilian_, QAccessible::Graphic);
-    civilian_->setAccessibleName(QStringLiteral("市民"));
+    civilian_->setAccessibleName(tr("市民"));
     shotMark_ =
         named(new ShotMark(range_, ::picture(QStringLiteral("bullethole.png")), MarkSize, MarkSize),
               "shotMark");
     setAccessibleRole(shotMark_, QAccessible::Graphic);
-    shotMark_->setAccessibleName(QStringLiteral("弾痕"));
+    shotMark_->setAccessibleName(tr("弾痕"));
     setAccessiblySeen(shotMark_, false);
     shotMark_->setLeftTwips(5160);
     shotMark_->setTopTwips(2520);
@@ -99,12 +99,17 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, Sounds &soun
     setTabOrder(startButton, clearButton);
     range_->setFocus();
 
-    QMenu *gameMenu = menuBar()->addMenu(QStringLiteral("ゲーム(&G)"));
-    QAction *startAction = gameMenu->addAction(QStringLiteral("はじめ(&S)"));
-    QAction *clearAction = gameMenu->addAction(QStringLiteral("クリア(&C)"));
+    QMenu *gameMenu = menuBar()->addMenu(tr("ゲーム(&G)"));
+    QAction *startAction = gameMenu->addAction(tr("はじめ(&S)"));
+    QAction *clearAction = gameMenu->addAction(tr("クリア(&C)"));
     gameMenu->addSeparator();
-    QAction *quitAction = gameMenu->addAction(QStringLiteral("また会いましょう(&X)"));
-    QAction *helpAction = menuBar()->addAction(QStringLiteral("ヘルプ(&H)"));
+    QAction *quitAction = gameMenu->addAction(tr("また会いましょう(&X)"));
+    QAction *helpAction = menuBar()->addAction(tr("ヘルプ(&H)"));
+    // The desktop's own keys beside the menu letters. Ctrl+Q is named outright: a desktop with
+    // Windows' key scheme has no standard key to quit.
+    startAction->setShortcut(QKeySequence::New);
+    quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    helpAction->setShortcut(QKeySequence::HelpContents);
     for (auto [action, name] : {std::pair{startAction, "startAction"},
                                 {clearAction, "clearAction"},
                                 {quitAction, "quitAction"},
@@ -190,21 +195,28 @@ void MainWindow::tellScore(Integer points) {
         QRegion(scoreLabel_->geometry()) +
         shotMark_->markRect().translated(shotMark_->mapTo(centralWidget(), QPoint())));
     letTheWindowSystemCatchUp();
-    tell(QStringLiteral("得点は") + scoreText(points) + QStringLiteral("てんです。"));
+    //: %1 is the score with a leading space from zero up, as on the board (" 96"); the
+    //: plural forms follow it.
+    tell(tr("得点は%1てんです。", nullptr, points).arg(scoreText(points)));
 }
 
 // A score that beats the fourth place is announced at its place and asks for a name.
 void MainWindow::askForName(Integer points, Integer slot) {
-    tell(QStringLiteral("第") + scoreText(toInteger(slot + 1)) +
-         QStringLiteral("位です。名前を入力して下さい。"));
-    if (!nameEntry_)
+    //: %1 is the place on the board, 1 to 4, with a leading space (" 2").
+    tell(tr("第%1位です。名前を入力して下さい。").arg(scoreText(toInteger(slot + 1))));
+    if (!nameEntry_) {
         nameEntry_ = new NameEntryWindow(table_);
+        openOver(nameEntry_, this);
+    }
     nameEntry_->offer(points);
 }
 
 void MainWindow::showHelp() {
-    if (!help_)
+    if (!help_) {
         help_ = HelpWindow::openHelp();
+        if (help_)
+            openOver(help_, this);
+    }
     if (help_)
         help_->comeForward();
 }

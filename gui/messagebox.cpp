@@ -2,6 +2,7 @@
 
 #include "gui/accessibility.h"
 #include "gui/controls.h"
+#include "gui/gtkshell.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -80,6 +81,13 @@ private:
     QMessageBox *box_;
 };
 
+// A box that can be given its native window before it shows.
+class Box : public QMessageBox {
+public:
+    using QMessageBox::create;
+    using QMessageBox::QMessageBox;
+};
+
 bool onWayland() {
     return QGuiApplication::platformName().startsWith(u"wayland");
 }
@@ -101,6 +109,17 @@ QIcon boxWindowIcon() {
 }
 } // namespace
 
+void openOver(QWidget *window, QWidget *owner) {
+    if (!owner || !onWayland())
+        return;
+    // A window of its own, with no parent widget, can be asked for its native window: no
+    // sibling is made native with it.
+    if (!window->windowHandle() && !window->parentWidget())
+        window->winId();
+    if (QWindow *handle = window->windowHandle())
+        handle->setTransientParent(owner->window()->windowHandle());
+}
+
 void setMessageHandler(MessageHandler h) {
     handler() = std::move(h);
 }
@@ -119,7 +138,7 @@ void tell(const QString &text, QMessageBox::Icon icon) {
         handler()(message);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, message.title, message.text, QMessageBox::Ok, owner());
+    Box box(QMessageBox::NoIcon, message.title, message.text, QMessageBox::Ok, owner());
     box.setWindowModality(Qt::ApplicationModal);
     // A box of a fixed size has nothing to minimise or maximise: on X11 the window manager is
     // told so, and on Wayland, where Qt's own decorations would offer both anyway, the box
@@ -133,8 +152,16 @@ void tell(const QString &text, QMessageBox::Icon icon) {
     }
     box.setWindowIcon(boxWindowIcon());
     // The icon once the box has its window, which knows the screen's pixel ratio: made before,
-    // it is drawn for one and blurred when enlarged.
-    box.winId();
+    // it is drawn for one and blurred when enlarged. create(), not winId(): asking a parented
+    // widget for its native id makes all its parent's children native windows, and Qt's
+    // Wayland platform then sends their damage at the wrong place.
+    box.create();
+    openOver(&box, box.parentWidget());
     box.setIcon(message.icon);
+    if (onWayland()) {
+        // Shown before its first frame reaches the compositor, which places it then.
+        box.show();
+        sayIsModalDialog(box.windowHandle());
+    }
     box.exec();
 }

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QString>
 #include <functional>
 
-// The title of every message box of the game.
-inline const QString MessageTitle = QStringLiteral("ナブレク");
+// The title of every message box of the game, in the player's language: read as each box is
+// made, once the translation is installed.
+struct MessageTitleText {
+    operator QString() const { return QCoreApplication::translate("MessageBox", "ナブレク"); }
+};
+inline constexpr MessageTitleText MessageTitle{};
 
 // What a message box shows.
 struct Message {
@@ -17,6 +22,11 @@ struct Message {
 // Tells the player something in an application-modal box with one OK button; returns when OK
 // is pressed.
 void tell(const QString &text, QMessageBox::Icon icon = QMessageBox::Information);
+
+// On Wayland, where a program cannot place its own windows, names the window a new one belongs
+// to, before it shows: compositors that place a dialog by its parent (mutter, KWin) then open it
+// over that one. On X11 the game places its windows itself, as it always has.
+void openOver(QWidget *window, QWidget *owner);
 
 // Builds a box once and lets it go, so that the first message a game shows comes up as quickly
 // as the later ones: its style, icon and fonts are loaded by then.

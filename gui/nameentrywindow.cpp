@@ -20,7 +20,7 @@ NameEntryWindow::NameEntryWindow(HighScoreTable &table)
     : QWidget(nullptr, Qt::Window), table_(table) {
     // Closing unloads the window; the next qualifying game creates it afresh.
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("最高得点登録"));
+    setWindowTitle(tr("最高得点登録"));
     setAccessibleRole(this, QAccessible::Dialog);
     setWindowIcon(gameIcon());
     setAutoFillBackground(true);
@@ -28,7 +28,7 @@ NameEntryWindow::NameEntryWindow(HighScoreTable &table)
     resize(toPixels(ClientWidth), toPixels(ClientHeight));
 
     const QFont font = gameFont(14.25);
-    auto *nameCaption = new QLabel(QStringLiteral("名前"), this);
+    auto *nameCaption = new QLabel(tr("名前"), this);
     nameCaption->setObjectName(QStringLiteral("nameCaption"));
     nameCaption->setFont(font);
     place(nameCaption, 540, 405, 690, 330);
@@ -42,7 +42,7 @@ NameEntryWindow::NameEntryWindow(HighScoreTable &table)
     nameBox_->setTabChangesFocus(true);
     place(nameBox_, 1620, 360, 1950, 420);
 
-    auto *okButton = new PushButton(QStringLiteral("ＯＫ"), this);
+    auto *okButton = new PushButton(tr("ＯＫ"), this);
     okButton->setObjectName(QStringLiteral("okButton"));
     okButton->setFont(font);
     okButton->setAutoDefault(false);

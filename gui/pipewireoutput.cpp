@@ -3,6 +3,7 @@
 #include "gui/runtimelibrary.h"
 #include "gui/soundoutput.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <pipewire/pipewire.h>
@@ -200,9 +201,11 @@ bool PipeWireOutput::open(QString *reason) {
         return false;
     }
     pw_.pw_thread_loop_lock(loop_);
+    // The name a sound settings window shows, in the player's language.
+    const QByteArray name = QCoreApplication::translate("Sound", "ガルトラン").toUtf8();
     core_ = pw_.pw_context_connect(
         context_,
-        pw_.pw_properties_new(PW_KEY_APP_NAME, "ガルトラン", PW_KEY_APP_ID,
+        pw_.pw_properties_new(PW_KEY_APP_NAME, name.constData(), PW_KEY_APP_ID,
                               "io.github.garutoran.Garutoran", PW_KEY_APP_ICON_NAME,
                               "io.github.garutoran.Garutoran", nullptr),
         0);
@@ -219,7 +222,7 @@ bool PipeWireOutput::open(QString *reason) {
     }();
     pw_core_add_listener(core_, &coreListener_, &coreEvents, this);
     stream_ =
-        pw_.pw_stream_new(core_, "ガルトラン",
+        pw_.pw_stream_new(core_, name.constData(),
                           pw_.pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY,
                                                 "Playback", PW_KEY_MEDIA_ROLE, "Game",
                                                 PW_KEY_NODE_LATENCY, PeriodOfTheGraph, nullptr));

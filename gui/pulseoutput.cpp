@@ -144,13 +144,15 @@ bool PulseOutput::open(QString *reason) {
         return false;
     }
     pa_.pa_threaded_mainloop_lock(loop_);
+    // The name a sound settings window shows, in the player's language.
+    const QByteArray name = QCoreApplication::translate("Sound", "ガルトラン").toUtf8();
     pa_proplist *properties = pa_.pa_proplist_new();
     if (!properties) {
         pa_.pa_threaded_mainloop_unlock(loop_);
         *reason = QStringLiteral("PulseAudio could not be set up");
         return false;
     }
-    pa_.pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "ガルトラン");
+    pa_.pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, name.constData());
     pa_.pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "io.github.garutoran.Garutoran");
     pa_.pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME,
                          "io.github.garutoran.Garutoran");
@@ -170,8 +172,8 @@ bool PulseOutput::open(QString *reason) {
                                          uint8_t(format_.channels)};
     if (ready) {
         pa_.pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "game");
-        stream_ = pa_.pa_stream_new_with_proplist(context_, "ガルトラン", &sampleFormat, nullptr,
-                                                  properties);
+        stream_ = pa_.pa_stream_new_with_proplist(context_, name.constData(), &sampleFormat,
+                                                  nullptr, properties);
         // No stream for a format the server cannot map to its channels: said, not played.
         ready = stream_ != nullptr;
     }

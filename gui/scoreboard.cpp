@@ -14,8 +14,7 @@ ScoreBoard::ScoreBoard(QWidget *client) : QWidget(client) {
     // Over the labels only, so that the buttons and the range keep their clicks.
     place(this, BoardLeft, BoardTop, 8880 - BoardLeft, 690 - BoardTop);
     const QFont font = gameFont(12, true);
-    const QString headingTexts[4] = {QStringLiteral("一位"), QStringLiteral("二位"),
-                                     QStringLiteral("三位"), QStringLiteral("四位")};
+    const QString headingTexts[4] = {tr("一位"), tr("二位"), tr("三位"), tr("四位")};
     // Where each place's labels start on the client area.
     const int column[4] = {3330, 3330, 6165, 6165};
     const int line[4] = {90, 450, 90, 450};

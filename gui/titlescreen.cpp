@@ -21,7 +21,7 @@ TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, Sounds &so
     // A tool window does not end the program as it closes; this one is the program's only
     // window until the hand-over.
     setAttribute(Qt::WA_QuitOnClose);
-    setWindowTitle(QStringLiteral("ガルトラン"));
+    setWindowTitle(tr("ガルトラン"));
     setAccessibleRole(this, QAccessible::Window);
     setWindowIcon(gameIcon());
     setAutoFillBackground(true);
@@ -35,21 +35,21 @@ TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, Sounds &so
     // Created lowest first: the negative lies over the portrait, the bullet hole over both.
     portrait_ = new Picture(this, picture(QStringLiteral("gunman.png")));
     setAccessibleRole(portrait_, QAccessible::Graphic);
-    portrait_->setAccessibleName(QStringLiteral("ガンマン"));
+    portrait_->setAccessibleName(tr("ガンマン"));
     portrait_->setObjectName(QStringLiteral("portrait"));
     portrait_->setGeometryTwips(180, 360, 1185, 1905);
     negative_ = new Picture(this, picture(QStringLiteral("negative.png")));
     setAccessibleRole(negative_, QAccessible::Graphic);
-    negative_->setAccessibleName(QStringLiteral("撃たれたガンマン"));
+    negative_->setAccessibleName(tr("撃たれたガンマン"));
     negative_->setObjectName(QStringLiteral("negative"));
     negative_->setGeometryTwips(180, 360, 1185, 1905);
     bulletHole_ = new Picture(this, picture(QStringLiteral("bullethole.png")));
     setAccessibleRole(bulletHole_, QAccessible::Graphic);
-    bulletHole_->setAccessibleName(QStringLiteral("弾痕"));
+    bulletHole_->setAccessibleName(tr("弾痕"));
     bulletHole_->setObjectName(QStringLiteral("bulletHole"));
     bulletHole_->setGeometryTwips(900, 1260, 330, 330);
 
-    label(this, QStringLiteral("ガルトラン"), gameFont(24, true, true), 1680, 120, 4395, 555)
+    label(this, tr("ガルトラン"), gameFont(24, true, true), 1680, 120, 4395, 555)
         ->setObjectName(QStringLiteral("title"));
     label(this, QStringLiteral("Ver 1.2"), gameFont(18, true, true), 3540, 810, 2235, 435)
         ->setObjectName(QStringLiteral("version"));
@@ -61,10 +61,10 @@ TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, Sounds &so
     black.setColor(QPalette::Window, Qt::black);
     rule->setPalette(black);
     place(rule, 1680, 1470, 6210 - 1680, TwipsPerPixel);
-    label(this, QStringLiteral("作・ガルトラン開発チーム"), gameFont(15.75), 1890, 1620, 4185, 345)
+    label(this, tr("作・ガルトラン開発チーム"), gameFont(15.75), 1890, 1620, 4185, 345)
         ->setObjectName(QStringLiteral("credit"));
 
-    auto *okButton = new PushButton(QStringLiteral("OK"), this);
+    auto *okButton = new PushButton(tr("OK"), this);
     okButton->setObjectName(QStringLiteral("okButton"));
     okButton->setFont(gameFont(15.75, true, true));
     QPalette grey = okButton->palette();
@@ -82,6 +82,13 @@ TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, Sounds &so
     handOverTimer_->setEnabled(false);
     ticks_ = 0;
     negative_->hide();
+}
+
+// A tool window is not given the keyboard as it maps by every window manager (mutter and KWin
+// leave it unfocused); the title asks for it, so that Return presses OK at once.
+void TitleScreen::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    activateWindow();
 }
 
 void TitleScreen::shoot() {

@@ -23,6 +23,9 @@ public:
     // The hand-over timer's handler: public, so that a test runs it at its own pace.
     void handOverTick();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void shoot();
 

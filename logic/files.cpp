@@ -2,6 +2,7 @@
 
 #include "logic/systemfile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,10 +19,9 @@ Result failed(int error, FileStep step) {
     return Result::failed(Result::Kind::Failed, fileFailure(error, step));
 }
 
-const QString NotAFileReason = QStringLiteral("普通のファイルではありません");
-
 Result notAFile() {
-    return Result::failed(Result::Kind::NotAFile, NotAFileReason);
+    return Result::failed(Result::Kind::NotAFile,
+                          QCoreApplication::translate("Files", "普通のファイルではありません"));
 }
 
 // Opens an existing regular file. Without O_NONBLOCK a pipe would wait for its other end;
@@ -171,10 +171,11 @@ Result keep(const QString &name, const QByteArray &path, const struct stat &old)
         }
         return Result::failed(Result::Kind::NotKept, fileFailure(error, FileStep::Write));
     }
-    return Result::failed(Result::Kind::NotKept,
-                          QStringLiteral("残しておけるのは「%1」から「%2」までの %3 つです")
-                              .arg(backupName(name, 0), backupName(name, MaxBackups - 1))
-                              .arg(MaxBackups));
+    return Result::failed(
+        Result::Kind::NotKept,
+        QCoreApplication::translate("Files", "残しておけるのは「%1」から「%2」までの %3 つです")
+            .arg(backupName(name, 0), backupName(name, MaxBackups - 1))
+            .arg(MaxBackups));
 }
 
 // The permissions of a new file: the old file's where its owner may read and write it.
@@ -224,7 +225,8 @@ Result mayFollowLink(const QString &name) {
         return {};
     return Result::failed(
         Result::Kind::NotAFile,
-        QStringLiteral("ほかのユーザーが作ったリンクなので、その先のファイルは使いません"));
+        QCoreApplication::translate("Files",
+                                    "ほかのユーザーが作ったリンクなので、その先のファイルは使いません"));
 }
 
 QString resolvedPath(const QString &name) {
@@ -368,7 +370,8 @@ FolderLock::FolderLock(const QString &name) {
     const int error = errno;
     result_ = error == EWOULDBLOCK
                   ? Result::failed(Result::Kind::Busy,
-                                   QStringLiteral("ほかのゲームが得点表を保存しています"))
+                                   QCoreApplication::translate(
+                                       "Files", "ほかのゲームが得点表を保存しています"))
                   : failed(error, FileStep::Open);
     ::close(std::exchange(fd_, -1));
 }

@@ -81,31 +81,32 @@ bool readTable(QByteArray bytes, TableInFile *table, QString *reason) {
         // no table.
         if (bytes.size() >= ReadWindow && (status == FieldReader::Status::PastEnd ||
                                            status == FieldReader::Status::UnclosedQuote)) {
-            *reason =
-                QStringLiteral("ファイルが大きすぎます（最初の %1 バイトに得点表がありません）。")
-                    .arg(ReadWindow);
+            *reason = HighScoreTable::tr(
+                          "ファイルが大きすぎます（最初の %1 バイトに得点表がありません）。")
+                          .arg(ReadWindow);
             return false;
         }
         switch (status) {
         case FieldReader::Status::Ok:
             continue;
         case FieldReader::Status::PastEnd:
-            *reason = QStringLiteral("項目が 8 つありません（読めたのは %1 つです）。")
+            *reason = HighScoreTable::tr("項目が 8 つありません（読めたのは %1 つです）。")
                           .arg(reader.fieldsRead());
             break;
         case FieldReader::Status::NotANumber:
-            *reason = QStringLiteral("%1 番目の項目「%2」が数ではありません。")
+            *reason = HighScoreTable::tr("%1 番目の項目「%2」が数ではありません。")
                           .arg(number)
                           .arg(shown(field));
             break;
         case FieldReader::Status::OutOfRange:
-            *reason = QStringLiteral("%1 番目の項目「%2」が -32768 から 32767 の範囲にありません。")
-                          .arg(number)
-                          .arg(shown(field));
+            *reason =
+                HighScoreTable::tr("%1 番目の項目「%2」が -32768 から 32767 の範囲にありません。")
+                    .arg(number)
+                    .arg(shown(field));
             break;
         case FieldReader::Status::UnclosedQuote:
             *reason =
-                QStringLiteral("%1 番目の項目の名前が「\"」で閉じられていません。").arg(number);
+                HighScoreTable::tr("%1 番目の項目の名前が「\"」で閉じられていません。").arg(number);
             break;
         }
         return false;
@@ -118,15 +119,15 @@ bool readTable(QByteArray bytes, TableInFile *table, QString *reason) {
 }
 
 QString loadFailed(const QString &reason) {
-    return QStringLiteral("得点表のファイル「%1」を読み込めませんでした。\n%2\n\n"
-                          "得点表を空にして続けます。このファイルは、次に得点を登録するときに"
-                          "「%3」として残します。")
+    return HighScoreTable::tr("得点表のファイル「%1」を読み込めませんでした。\n%2\n\n"
+                              "得点表を空にして続けます。このファイルは、次に得点を登録するときに"
+                              "「%3」として残します。")
         .arg(TableFile, reason, BackupFile);
 }
 
 QString linkRefused(const QString &reason) {
-    return QStringLiteral("得点表のファイル「%1」を読み込みませんでした。\n%2。\n\n"
-                          "得点表を空にして続けます。このリンクがある間、得点は保存しません。")
+    return HighScoreTable::tr("得点表のファイル「%1」を読み込みませんでした。\n%2。\n\n"
+                              "得点表を空にして続けます。このリンクがある間、得点は保存しません。")
         .arg(TableFile, reason);
 }
 
@@ -143,30 +144,39 @@ QList<std::pair<Integer, QByteArray>> leftEntries(const QByteArray &bytes) {
 }
 
 // What the player is told of entries kept on the board while they could not be saved.
-const QString KeptOnTheBoard =
-    QStringLiteral("得点は画面の得点表に残し、次に得点を登録するとき、クリアのとき、"
-                   "ゲームを終えるときに保存し直します。");
+QString keptOnTheBoard() {
+    return HighScoreTable::tr("得点は画面の得点表に残し、次に得点を登録するとき、クリアのとき、"
+                              "ゲームを終えるときに保存し直します。");
+}
 
 QString saveFailedMessage(const QString &reason) {
-    return QStringLiteral("得点表をファイル「%1」に保存できませんでした（%2）。\n")
+    return HighScoreTable::tr("得点表をファイル「%1」に保存できませんでした（%2）。\n")
                .arg(TableFile, reason) +
-           KeptOnTheBoard;
+           keptOnTheBoard();
 }
 
 QString notKeptMessage(const QString &reason) {
-    return QStringLiteral("読めないファイル「%1」をバックアップとして残せなかったので、"
-                          "得点表を保存しませんでした（%2）。\n")
+    return HighScoreTable::tr("読めないファイル「%1」をバックアップとして残せなかったので、"
+                              "得点表を保存しませんでした（%2）。\n")
                .arg(TableFile, reason) +
-           KeptOnTheBoard;
+           keptOnTheBoard();
 }
 
-const QString Waits = QStringLiteral("ほかのゲームが得点表を保存しています。終わりしだい、"
-                                     "この得点を保存します。");
+QString waits() {
+    return HighScoreTable::tr("ほかのゲームが得点表を保存しています。終わりしだい、"
+                              "この得点を保存します。");
+}
+
+// Between the entries of a list in a message.
+QString listSeparator() {
+    return HighScoreTable::tr("、");
+}
 
 QString outranked(const QStringList &entries) {
-    return QStringLiteral("得点表のファイル「%1」がほかで書き換えられていて、次の得点は四位までに"
-                          "入りませんでした: %2")
-        .arg(TableFile, entries.join(QStringLiteral("、")));
+    return HighScoreTable::tr(
+               "得点表のファイル「%1」がほかで書き換えられていて、次の得点は四位までに"
+               "入りませんでした: %2")
+        .arg(TableFile, entries.join(listSeparator()));
 }
 } // namespace
 
@@ -225,9 +235,8 @@ Result HighScoreTable::load() {
         read = {};
     } else if (!read.isDone()) {
         setBase(nullptr);
-        read = Result::failed(
-            read.kind(),
-            loadFailed(QStringLiteral("ファイルを開けません（%1）。").arg(read.reason())));
+        read = Result::failed(read.kind(),
+                              loadFailed(tr("ファイルを開けません（%1）。").arg(read.reason())));
     } else if (readTable(bytes, &table, &reason)) {
         setBase(&table);
     } else {
@@ -312,8 +321,8 @@ Result HighScoreTable::enter(const QString &name, Integer points) {
     show();
     const Result saved = save();
     if (saved.kind() == Result::Kind::Busy) {
-        told_ = Waits;
-        return Result::failed(Result::Kind::Busy, Waits);
+        told_ = waits();
+        return Result::failed(Result::Kind::Busy, waits());
     }
     if (!saved.isDone())
         told_ = saved.reason();
@@ -403,9 +412,9 @@ Result HighScoreTable::save() {
         syncFolder(QFileInfo(TableFile).path());
     if (!recovered.isEmpty())
         emit unsavedRecovered(
-            QStringLiteral("前回のゲームが保存できなかった次の得点を、得点表のファイル「%1」に"
+            tr("前回のゲームが保存できなかった次の得点を、得点表のファイル「%1」に"
                            "入れました: %2")
-                .arg(TableFile, recovered.join(QStringLiteral("、"))));
+                .arg(TableFile, recovered.join(listSeparator())));
     if (!outranked.isEmpty())
         return Result::failed(Result::Kind::Outranked, ::outranked(outranked));
     return {};
@@ -443,25 +452,23 @@ Result HighScoreTable::saveUnsaved(int waitMs) {
     QString leftIn;
     const Result left = writeLeftUnsaved(TableFile, writer.line(), &leftIn);
     const QString why = saved.kind() == Result::Kind::Busy
-                            ? QStringLiteral("ほかのゲームが得点表を保存しています。")
+                            ? tr("ほかのゲームが得点表を保存しています。")
                             : saved.reason();
     const QString where =
         left.isDone()
-            ? QStringLiteral("\n\nこの得点はファイル「%1」に残し、次にゲームを始めたときに"
-                             "得点表に入れます。")
+            ? tr("\n\nこの得点はファイル「%1」に残し、次にゲームを始めたときに得点表に入れます。")
                   .arg(QFileInfo(leftIn).fileName())
-            : QStringLiteral("\n\n別のファイルにも残せませんでした（%1）。").arg(left.reason());
+            : tr("\n\n別のファイルにも残せませんでした（%1）。").arg(left.reason());
     if (left.isDone())
         unsaved_.clear();
-    return Result::failed(saved.kind(),
-                          QStringLiteral("次の得点は得点表のファイル「%1」に保存できません"
-                                         "でした: %2\n%3")
-                                  .arg(TableFile, entries.join(QStringLiteral("、")), why) +
-                              where);
+    return Result::failed(saved.kind(), tr("次の得点は得点表のファイル「%1」に保存できません"
+                                           "でした: %2\n%3")
+                                                .arg(TableFile, entries.join(listSeparator()), why) +
+                                            where);
 }
 
 QString HighScoreTable::describe(const Place &entry) {
-    return QStringLiteral("%1点（%2）").arg(entry.points).arg(entry.name);
+    return tr("%1点（%2）").arg(entry.points).arg(entry.name);
 }
 
 void HighScoreTable::removeStaleTemporaryFiles() {

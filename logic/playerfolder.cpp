@@ -4,6 +4,7 @@
 #include "logic/highscoretable.h"
 #include "logic/systemfile.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -21,13 +22,16 @@ namespace {
 Result refused(const QString &folder, const QString &reason) {
     return Result::failed(
         Result::Kind::Failed,
-        QStringLiteral("ゲームのフォルダー「%1」を使えないので、ゲームを始められません。\n%2")
+        QCoreApplication::translate(
+            "PlayerFolder", "ゲームのフォルダー「%1」を使えないので、ゲームを始められません。\n%2")
             .arg(folder, reason));
 }
 
 // The files the game opens besides its table, kept as the installed game has them.
-const QStringList InstalledFiles = {QStringLiteral("ガルトラン.txt"), QStringLiteral("bakyun.wav"),
-                                    QStringLiteral("po.wav")};
+// The help text comes in each language the game is translated into.
+const QStringList InstalledFiles = {QStringLiteral("ガルトラン.txt"),
+                                    QStringLiteral("Garutoran-en.txt"),
+                                    QStringLiteral("bakyun.wav"), QStringLiteral("po.wav")};
 // Where a start makes sure that a new file can be written, as a save of the table needs.
 const QString WriteTest = QStringLiteral("write-test");
 // As large as the game reads a sound.
@@ -122,24 +126,29 @@ int put(const QString &path, const QByteArray &bytes, bool replace, bool durable
 }
 
 Result cannotWrite(const QString &folder, const QString &name, int error) {
-    return refused(folder, QStringLiteral("ファイル「%1」を書き込めませんでした（%2）。")
+    return refused(folder, QCoreApplication::translate(
+                               "PlayerFolder", "ファイル「%1」を書き込めませんでした（%2）。")
                                .arg(name, fileFailure(error, FileStep::Write)));
 }
 
 Result prepare(const QString &folder, const QString &shipped, int waitMs) {
     if (const int error = makeFolder(encoded(folder))) {
         const QString reason =
-            error == ENOTDIR ? QStringLiteral("その場所にフォルダーでないものがあります（%1）。")
-                                   .arg(qt_error_string(error))
-                             : QStringLiteral("フォルダーを作れませんでした（%1）。")
-                                   .arg(fileFailure(error, FileStep::Write));
+            error == ENOTDIR
+                ? QCoreApplication::translate("PlayerFolder",
+                                              "その場所にフォルダーでないものがあります（%1）。")
+                      .arg(qt_error_string(error))
+                : QCoreApplication::translate("PlayerFolder",
+                                              "フォルダーを作れませんでした（%1）。")
+                      .arg(fileFailure(error, FileStep::Write));
         return refused(folder, reason);
     }
     // The lock is on the folder itself, so that it leaves nothing behind; it goes with the
     // descriptor, before the game starts.
     const Descriptor lock(::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!lock.isOpen())
-        return refused(folder, QStringLiteral("フォルダーを開けませんでした（%1）。")
+        return refused(folder, QCoreApplication::translate("PlayerFolder",
+                                                           "フォルダーを開けませんでした（%1）。")
                                    .arg(fileFailure(errno, FileStep::Open)));
     // Held longer than a start takes, the lock holds this start up no longer: every file
     // below takes its name whole, whoever else writes it. Only the clean-up waits for a start
@@ -159,10 +168,11 @@ Result prepare(const QString &folder, const QString &shipped, int waitMs) {
         QByteArray bytes;
         const QString from = QDir(shipped).filePath(name);
         if (const Result read = readFilePrefix(from, MaxShippedBytes, &bytes); !read.isDone())
-            return refused(
-                folder,
-                QStringLiteral("インストールされたファイル「%1」を読み込めませんでした（%2）。")
-                    .arg(from, read.reason()));
+            return refused(folder,
+                           QCoreApplication::translate(
+                               "PlayerFolder",
+                               "インストールされたファイル「%1」を読み込めませんでした（%2）。")
+                               .arg(from, read.reason()));
         const QString to = here.filePath(name);
         int error = 0;
         if (name == TableFile) {
@@ -182,17 +192,20 @@ Result prepare(const QString &folder, const QString &shipped, int waitMs) {
     Descriptor test;
     const QByteArray testPath = createTemporary(here.filePath(WriteTest), &test);
     if (testPath.isEmpty())
-        return refused(folder, QStringLiteral("新しいファイルを作れませんでした（%1）。")
+        return refused(folder, QCoreApplication::translate(
+                                   "PlayerFolder", "新しいファイルを作れませんでした（%1）。")
                                    .arg(fileFailure(errno, FileStep::Write)));
     const bool written = writeAll(test.get(), QByteArrayLiteral("garutoran")) && test.close();
     const int error = errno;
     ::unlink(testPath.constData());
     if (!written)
-        return refused(folder, QStringLiteral("新しいファイルに書き込めませんでした（%1）。")
+        return refused(folder, QCoreApplication::translate(
+                                   "PlayerFolder", "新しいファイルに書き込めませんでした（%1）。")
                                    .arg(fileFailure(error, FileStep::Write)));
 
     if (::chdir(encoded(folder).constData()) != 0)
-        return refused(folder, QStringLiteral("フォルダーに入れませんでした（%1）。")
+        return refused(folder, QCoreApplication::translate("PlayerFolder",
+                                                           "フォルダーに入れませんでした（%1）。")
                                    .arg(fileFailure(errno, FileStep::Open)));
     return {};
 }
@@ -218,7 +231,8 @@ Result enterPlayerFolder(const QString &shipped, int waitMs) {
     const QString folder = playerFolderLocation();
     if (folder.isEmpty())
         return refused(QStringLiteral("~/.local/share/garutoran"),
-                       QStringLiteral("ホームフォルダーがわかりません（HOME も XDG_DATA_HOME "
-                                      "も絶対パスで設定されていません）。"));
+                       QCoreApplication::translate(
+                           "PlayerFolder", "ホームフォルダーがわかりません（HOME も XDG_DATA_HOME "
+                                           "も絶対パスで設定されていません）。"));
     return prepare(folder, shipped, waitMs);
 }

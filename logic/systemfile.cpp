@@ -1,5 +1,6 @@
 #include "logic/systemfile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -88,17 +89,18 @@ QString fileFailure(int error, FileStep step) {
     case ENOMEM:
     case EMFILE:
     case ENFILE:
-        why = QStringLiteral("ディスクの空きが足りないか、資源が足りません");
+        why = QCoreApplication::translate("Files", "ディスクの空きが足りないか、資源が足りません");
         break;
     case EACCES:
     case EPERM:
     case EROFS:
-        why = QStringLiteral("アクセスが許可されていません");
+        why = QCoreApplication::translate("Files", "アクセスが許可されていません");
         break;
     default:
-        why = step == FileStep::Open   ? QStringLiteral("開けませんでした")
-              : step == FileStep::Read ? QStringLiteral("読み込めませんでした")
-                                       : QStringLiteral("書き込めませんでした");
+        why = step == FileStep::Open ? QCoreApplication::translate("Files", "開けませんでした")
+              : step == FileStep::Read
+                  ? QCoreApplication::translate("Files", "読み込めませんでした")
+                  : QCoreApplication::translate("Files", "書き込めませんでした");
         break;
     }
     return why + QStringLiteral(": ") + qt_error_string(error);

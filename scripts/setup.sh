@@ -3,23 +3,28 @@
 # says what to install and build beyond the game itself; BUILD_DIR, BUILD_TYPE and CMAKE_ARGS
 # may be set.
 
-# Building the game and playing it, sound included: all that ./run.sh installs.
+# Building the game and playing it, sound included: all that ./run.sh installs. Qt's Linguist
+# tools compile the translations into the program (lrelease, with its CMake rules).
 play_packages=(cmake g++ make pkg-config qt6-base-dev fonts-ipafont-gothic
-               qt6-translations-l10n
-               libpipewire-0.3-dev libpulse-dev libasound2-dev libxcb1-dev)
+               qt6-translations-l10n qt6-tools-dev qt6-l10n-tools
+               libpipewire-0.3-dev libpulse-dev libasound2-dev libxcb1-dev
+               libwayland-dev qt6-base-private-dev)
 # The tests: clang and its fuzzer runtime, an X server with input, screenshots and the
 # accessibility bus for the end-to-end cases, a headless Wayland compositor with Qt's Wayland
 # platform, private sound servers (PulseAudio and PipeWire) with a recorder built on libpulse,
 # the checkers of the package and the licences (git tells reuse which files are the project's)
-# with hardening-check from devscripts, gdb and flock, which stop a second game inside its
-# save and hold the folder's lock, strace, which kills a save at each of its system calls, and
-# GTK's platform theme with its dark and high-contrast themes.
+# with hardening-check from devscripts, and gdb and flock, which stop a second game inside its
+# save and hold the folder's lock, strace, which kills a save at each of its system calls,
+# GTK's platform theme with its dark and high-contrast themes, and the desktops the game is
+# played on (GNOME's mutter, KDE's KWin, openbox, each with Xwayland) with pytest, which drives
+# them.
 test_packages=(clang libclang-rt-14-dev xvfb xauth xdotool imagemagick x11-utils
                dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 weston qt6-wayland
                libpulse-dev pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber
                desktop-file-utils appstream dpkg-dev file lintian devscripts reuse git
                libx11-dev libxtst-dev libxdamage-dev gdb util-linux strace
-               qt6-gtk-platformtheme gnome-themes-extra)
+               qt6-gtk-platformtheme gnome-themes-extra
+               mutter kwin-wayland xwayland openbox python3-pytest)
 # The benchmark watches the game's start on an X server of its own, clicks with xdotool, plays
 # the game from outside with its player (XTest and XDamage), on X11 and as a Wayland client of
 # weston's X11 back end (Qt's Wayland platform), and hears the sounds on a PulseAudio and a
@@ -85,5 +90,5 @@ cmake --build "$BUILD_DIR" -j "$(nproc)"
 
 # The play folder: fresh sounds and help text from assets/, but the player's scores are kept.
 mkdir -p "$BUILD_DIR/play"
-cp assets/ガルトラン.txt assets/bakyun.wav assets/po.wav "$BUILD_DIR/play/"
+cp assets/ガルトラン.txt assets/Garutoran-en.txt assets/bakyun.wav assets/po.wav "$BUILD_DIR/play/"
 [ -e "$BUILD_DIR/play/hyo.txt" ] || cp assets/hyo.txt "$BUILD_DIR/play/"

@@ -22,7 +22,7 @@ check test ! -e "$root/libexec"
 check test -f "$root/share/man/man6/garutoran.6.gz"
 check test -f "$root/share/doc/garutoran/copyright"
 check test -f "$root/share/doc/garutoran/changelog.gz"
-for name in hyo.txt ガルトラン.txt bakyun.wav po.wav; do
+for name in hyo.txt ガルトラン.txt Garutoran-en.txt bakyun.wav po.wav; do
     check cmp "$assets/$name" "$root/share/garutoran/$name"
 done
 
@@ -33,7 +33,19 @@ check grep -qx "Icon=$id" "$entry"
 # Warnings and hints count too: a menu may hide or misfile an entry for them.
 report=$(desktop-file-validate "$entry" 2>&1) || true
 [ -z "$report" ] || { echo "FAIL: desktop-file-validate: $report" >&2; failed=1; }
-check appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml"
+# The entry in English and in Japanese.
+check grep -qx "Name=Garutoran" "$entry"
+check grep -qx "Name\[ja\]=ガルトラン" "$entry"
+# The metainfo, under the catalogue's lower-case identifier, clean down to the pedantic hints,
+# in both languages.
+metainfo=$root/share/metainfo/${id,,}.metainfo.xml
+report=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1) || true
+if grep -q '^[EWIP]: ' <<<"$report"; then
+    echo "FAIL: appstreamcli validate --pedantic: $report" >&2
+    failed=1
+fi
+check grep -q '<summary xml:lang="ja">' "$metainfo"
+check grep -q '<name xml:lang="ja">ガルトラン</name>' "$metainfo"
 
 for size in 16 22 24 32 48 64 128 256; do
     icon=$root/share/icons/hicolor/${size}x$size/apps/$id.png

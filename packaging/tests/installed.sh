@@ -1,6 +1,11 @@
 # For the tests that run the installed game, sourced once $build and $tmp are set.
 
 failed=0
+# The game in Japanese, as written, and the system's messages in English, whatever the locale
+# of the run; a check that wants another language asks for it.
+if [ -n "${LC_ALL:-}" ]; then export LANG=$LC_ALL; unset LC_ALL; fi
+export LC_MESSAGES=C
+unset LANGUAGE
 fail() { echo "FAIL: $*" >&2; failed=1; }
 
 # Installs the build under the prefix given, into the DESTDIR given (none when empty); $game is

@@ -41,14 +41,24 @@ status=0
     grep -qF 'HOME も XDG_DATA_HOME も' "$tmp/err" ||
     fail "no home: exit status $status, message '$(cat "$tmp/err")'"
 [ ! -e /.local/share/garutoran ] || fail "no home: a folder was made under the root folder"
+# The same under an English locale, in English.
+status=0
+"${as_player[@]}" env -u HOME -u XDG_DATA_HOME -u LC_MESSAGES LANG=en_US.UTF-8 "$game" \
+    2>"$tmp/err" || status=$?
+[ "$status" = 1 ] &&
+    grep -qF 'garutoran: The game cannot start: it cannot use its folder "~/.local/share/garutoran".' "$tmp/err" &&
+    grep -qF 'neither HOME nor XDG_DATA_HOME' "$tmp/err" ||
+    fail "no home in English: exit status $status, message '$(cat "$tmp/err")'"
 
-# No display: the game says so plainly and ends with status 1.
+# No display: the game says so plainly, in its own line alone without Qt's before it, and ends
+# with status 1.
 free_display=9000
 while [ -e "/tmp/.X11-unix/X$free_display" ]; do free_display=$((free_display + 1)); done
 for display in "" ":$free_display"; do
     status=0
     DISPLAY="$display" timeout 60 "$game" 2>"$tmp/err" || status=$?
-    [ "$status" = 1 ] && grep -qF 'garutoran: no display found' "$tmp/err" ||
+    [ "$status" = 1 ] && [ "$(wc -l <"$tmp/err")" = 1 ] &&
+        grep -q '^garutoran: no display found' "$tmp/err" ||
         fail "DISPLAY='$display': exit status $status, message '$(cat "$tmp/err")'"
 done
 

@@ -34,7 +34,7 @@ for round in $(seq 0 19); do
     wait_for_play "$second" "$folder" ||
         fail "round $round: the second start ended: $(cat "$tmp/second")"
     end "$second"
-    for name in hyo.txt ガルトラン.txt bakyun.wav po.wav; do
+    for name in hyo.txt ガルトラン.txt Garutoran-en.txt bakyun.wav po.wav; do
         want=$assets/$name
         [ $((round % 2)) = 0 ] || [ "$name" != hyo.txt ] || want=$tmp/scores
         cmp -s "$want" "$folder/$name" || fail "round $round: $name is not as it should be"

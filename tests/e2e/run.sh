@@ -57,6 +57,11 @@ mkdir "$play"
 cp "$assets/ガルトラン.txt" "$assets/bakyun.wav" "$assets/po.wav" "$play/"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 unset QT_QPA_PLATFORM
+# The game in Japanese, as written, and the system's messages in English, whatever the locale
+# of the run; a case that wants another language asks for it.
+if [ -n "${LC_ALL:-}" ]; then export LANG=$LC_ALL; unset LC_ALL; fi
+export LC_MESSAGES=C
+unset LANGUAGE
 
 xvfbs=() game_pid= second_pid= recorders=() sound_servers=() holder=
 cleanup() {
@@ -1131,7 +1136,7 @@ installed)
     title_window >/dev/null
     [ "$(readlink "/proc/$game_pid/cwd")" = "$folder" ] ||
         fail "the game plays in $(readlink "/proc/$game_pid/cwd"), not in $folder"
-    for name in hyo.txt ガルトラン.txt bakyun.wav po.wav; do
+    for name in hyo.txt ガルトラン.txt Garutoran-en.txt bakyun.wav po.wav; do
         cmp -s "$assets/$name" "$folder/$name" || fail "$name in the player's folder is not the shipped one"
     done
     pass_title
@@ -1285,6 +1290,80 @@ unreadable-table)
     printf '%s,"TWO",0,"",0,"",0,""\r\n' "$points" >want
     expect_file hyo.txt want
     quit
+    ;;
+english)
+    # A game played under an English locale reads in English from the title to the board, with
+    # the desktop's keys; its table is saved byte for byte as the same game saves it in
+    # Japanese. The table's fourth place is below 0, so that a shot at the empty range enters.
+    cp "$assets/Garutoran-en.txt" "$play/"
+    table=$'90,"早撃ちジョー",80,"保安官",70,"さすらい人",-1,"見習い"\r\n'
+    # play_in LOCALE CAPTION MESSAGE-TITLE SCORE PLACE NAME-WINDOW NAME-CAPTION: one game
+    # shot at the empty range, the name ACE entered; the table it saved is left in hyo-LOCALE.
+    play_in() {
+        local -x GARUTORAN_E2E_MAIN=$2 GARUTORAN_E2E_TITLE=$3
+        sjis "$table" >"$play/hyo.txt"
+        start_game env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG="$1"
+        ui labels "$2" >/dev/null # once the title shows
+        ui tree >"tree-title-$1"
+        ui click OK "$2"
+        ui labels main >/dev/null
+        ui tree >"tree-main-$1"
+        # The desktop's key for a new game starts it, as はじめ does.
+        focus_main
+        xdotool key ctrl+n
+        ui await-figure 10
+        ui shoot-range
+        expect_message "$4"
+        expect_message "$5"
+        ui tree >"tree-name-$1"
+        ui type "$6" ACE
+        ui click "$7" "$6"
+        cp "$play/hyo.txt" "hyo-$1"
+    }
+    has() { grep -qxF -- "$2" "$1" || fail "no [$2] in $1: $(cat "$1")"; }
+    # The keys go to the main window once the player has clicked into it: on its score's
+    # caption, which takes no click.
+    focus_main() {
+        local x y
+        read -r x y _ < <(ui extents main)
+        xdotool mousemove $((x + 110)) $((y + 45)) click 1
+        sleep 0.3
+    }
+    play_in en_US.UTF-8 Garutoran Nabureku "You scored 0 points." \
+        "You take place 4. Please enter your name." "New High Score" OK
+    has tree-title-en_US.UTF-8 "frame [Garutoran]"
+    has tree-title-en_US.UTF-8 "  image [Gunman]"
+    has tree-title-en_US.UTF-8 "  label [By the Garutoran Team]"
+    has tree-main-en_US.UTF-8 "frame [Garutoran]"
+    has tree-main-en_US.UTF-8 "    menu item [Game]"
+    has tree-main-en_US.UTF-8 "    menu item [Help]"
+    has tree-main-en_US.UTF-8 "    push button [Start]"
+    has tree-main-en_US.UTF-8 "    push button [Clear]"
+    has tree-main-en_US.UTF-8 "    label [Pts]"
+    has tree-main-en_US.UTF-8 "      panel [1st 90 早撃ちジョー]"
+    has tree-name-en_US.UTF-8 "dialog [New High Score]"
+    has tree-name-en_US.UTF-8 "  text [Who] labelled-by=Who"
+    has tree-name-en_US.UTF-8 "  push button [OK]"
+    export GARUTORAN_E2E_MAIN=Garutoran GARUTORAN_E2E_TITLE=Nabureku
+    expect_board "1st| 90|早撃ちジョー|2nd| 80|保安官|3rd| 70|さすらい人|4th| 0|ACE"
+    # F1 opens the English help text; Ctrl+Q ends the game.
+    focus_main
+    xdotool key F1
+    tr -d '\r' <"$assets/Garutoran-en.txt" >want
+    ui text Garutoran >got
+    cmp -s got want || fail "the help window shows another text: $(diff got want | head)"
+    ui click "Back to the game" Garutoran
+    focus_main
+    xdotool key ctrl+q
+    expect_ended "Ctrl+Q"
+    unset GARUTORAN_E2E_MAIN GARUTORAN_E2E_TITLE
+    play_in ja_JP.UTF-8 ガルトラン ナブレク "得点は 0てんです。" \
+        "第 4位です。名前を入力して下さい。" 最高得点登録 ＯＫ
+    expect_board "一位| 90|早撃ちジョー|二位| 80|保安官|三位| 70|さすらい人|四位| 0|ACE"
+    quit
+    sjis $'90,"早撃ちジョー",80,"保安官",70,"さすらい人",0,"ACE"\r\n' >want
+    cmp -s hyo-en_US.UTF-8 want || fail "the English game saved $(od -c hyo-en_US.UTF-8 | head)"
+    cmp -s hyo-en_US.UTF-8 hyo-ja_JP.UTF-8 || fail "the two languages saved different tables"
     ;;
 c-locale)
     # Without a UTF-8 locale the game still opens its files with Japanese names, reads the

@@ -13,8 +13,10 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
 APP = "garutoran"
-TITLE = "ナブレク"  # every message box
-MAIN = "ガルトラン"  # the main window, the title screen and the help window
+# The captions as the game's language has them (Japanese unless a case says otherwise).
+TITLE = os.environ.get("GARUTORAN_E2E_TITLE", "ナブレク")  # every message box
+# The main window, the title screen and the help window.
+MAIN = os.environ.get("GARUTORAN_E2E_MAIN", "ガルトラン")
 WAIT = 30.0
 # Qt gives the accessibility tree its sizes and places in device-independent pixels; the
 # pointer moves in the screen's.

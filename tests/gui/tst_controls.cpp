@@ -3,6 +3,7 @@
 #include "gui/application.h"
 #include "gui/controls.h"
 #include "gui/fonts.h"
+#include "gui/language.h"
 #include "gui/messagebox.h"
 #include "logic/integer.h"
 
@@ -267,14 +268,16 @@ void TestControls::anUnhandledRuntimeErrorShowsItsMessageAndEndsTheProgram() {
 }
 
 int main(int argc, char *argv[]) {
+    // The texts as written, whatever the locale of the run.
+    const GameTranslations asWritten{QString()};
     if (qEnvironmentVariableIsSet("TST_CONTROLS_THROW")) {
         // The probe of the last test: a handler fails with nothing to catch it.
-        Application app(argc, argv);
+        Application app(argc, argv, asWritten);
         setMessageHandler([](const Message &m) { fputs(qPrintable(m.text), stderr); });
         QTimer::singleShot(0, [] { toInteger(40000); });
         return app.exec();
     }
-    Application app(argc, argv);
+    Application app(argc, argv, asWritten);
     TestControls test;
     return QTest::qExec(&test, argc, argv);
 }

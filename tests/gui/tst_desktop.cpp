@@ -5,6 +5,7 @@
 #include "gui/fonts.h"
 #include "gui/gamestyle.h"
 #include "gui/helpwindow.h"
+#include "gui/language.h"
 #include "gui/mainwindow.h"
 #include "gui/nameentrywindow.h"
 #include "gui/titlescreen.h"
@@ -330,7 +331,9 @@ void TestDesktop::qtsOwnWordsAreJapanese() {
 }
 
 int main(int argc, char *argv[]) {
-    Application app(argc, argv);
+    // The texts as written, whatever the locale of the run.
+    const GameTranslations asWritten{QString()};
+    Application app(argc, argv, asWritten);
     TestDesktop test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,6 +1,7 @@
 // The main window as the player sees it: its layout, what it shows of the game, and real clicks
 // on its controls reaching the game.
 #include "gui/controls.h"
+#include "gui/helpwindow.h"
 #include "gui/mainwindow.h"
 #include "gui/messagebox.h"
 #include "logic/highscoretable.h"
@@ -42,6 +43,7 @@ private slots:
     void aClickWhereAHiddenFigureLiesReachesTheRange();
     void theMenuStartsAndClearsLikeTheButtons();
     void theEndMenuItemEndsTheProgram();
+    void theDesktopsKeysStartOpenTheHelpAndQuit();
 
 private:
     template <class T = QWidget> T *control(const QString &name) const {
@@ -336,6 +338,30 @@ void TestMainWindow::theMenuStartsAndClearsLikeTheButtons() {
 
 void TestMainWindow::theEndMenuItemEndsTheProgram() {
     QTimer::singleShot(0, control<QAction>("quitAction"), &QAction::trigger);
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(seams->messages.isEmpty());
+}
+
+// Ctrl+N, F1 and Ctrl+Q take the paths of はじめ, ヘルプ and また会いましょう, and the menus show
+// them beside the items.
+void TestMainWindow::theDesktopsKeysStartOpenTheHelpAndQuit() {
+    QCOMPARE(control<QAction>("startAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    QCOMPARE(control<QAction>("clearAction")->shortcut(), QKeySequence());
+    QCOMPARE(control<QAction>("quitAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QCOMPARE(control<QAction>("helpAction")->shortcut(), QKeySequence(Qt::Key_F1));
+    folder->write(QStringLiteral("ガルトラン.txt"), "help");
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier);
+    QVERIFY(form->game().popUpTimer().isEnabled());
+    QTest::keyClick(form.get(), Qt::Key_F1);
+    QVERIFY(openWindow<HelpWindow>());
+    openWindow<HelpWindow>()->close();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QTimer::singleShot(0, form.get(),
+                       [this] { QTest::keyClick(form.get(), Qt::Key_Q, Qt::ControlModifier); });
     QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
     QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY(seams->messages.isEmpty());

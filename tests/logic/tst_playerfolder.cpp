@@ -14,7 +14,8 @@
 
 namespace {
 const QStringList Shipped = {QStringLiteral("hyo.txt"), QStringLiteral("ガルトラン.txt"),
-                             QStringLiteral("bakyun.wav"), QStringLiteral("po.wav")};
+                             QStringLiteral("Garutoran-en.txt"), QStringLiteral("bakyun.wav"),
+                             QStringLiteral("po.wav")};
 
 QByteArray contents(const QString &path) {
     QFile file(path);
@@ -143,8 +144,9 @@ void TestPlayerFolder::theFolderIsWhereTheXdgRulesPutIt() {
         QVERIFY2((status.st_mode & 07777) == 0700, qPrintable(made));
     }
     QCOMPARE(everything(path(expected)),
-             (QStringList{QStringLiteral("bakyun.wav"), QStringLiteral("hyo.txt"),
-                          QStringLiteral("po.wav"), QStringLiteral("ガルトラン.txt")}));
+             (QStringList{QStringLiteral("Garutoran-en.txt"), QStringLiteral("bakyun.wav"),
+                          QStringLiteral("hyo.txt"), QStringLiteral("po.wav"),
+                          QStringLiteral("ガルトラン.txt")}));
 }
 
 // The help text and the sounds follow the installed game, whatever the player's folder holds in
@@ -172,9 +174,9 @@ void TestPlayerFolder::aLaterStartKeepsTheScoresAndBringsBackTheRest() {
                  qPrintable(name));
     QCOMPARE(contents(path(QStringLiteral("mine.wav"))), QByteArray("the player's own"));
     QCOMPARE(everything(folder()),
-             (QStringList{QStringLiteral(".hyo.txt.XyZ789"), QStringLiteral("bakyun.wav"),
-                          QStringLiteral("hyo.txt"), QStringLiteral("po.wav"),
-                          QStringLiteral("ガルトラン.txt")}));
+             (QStringList{QStringLiteral(".hyo.txt.XyZ789"), QStringLiteral("Garutoran-en.txt"),
+                          QStringLiteral("bakyun.wav"), QStringLiteral("hyo.txt"),
+                          QStringLiteral("po.wav"), QStringLiteral("ガルトラン.txt")}));
 }
 
 void TestPlayerFolder::theScoresAreNeverReplaced_data() {
