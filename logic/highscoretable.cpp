@@ -413,7 +413,7 @@ Result HighScoreTable::save() {
     if (!recovered.isEmpty())
         emit unsavedRecovered(
             tr("前回のゲームが保存できなかった次の得点を、得点表のファイル「%1」に"
-                           "入れました: %2")
+               "入れました: %2")
                 .arg(TableFile, recovered.join(listSeparator())));
     if (!outranked.isEmpty())
         return Result::failed(Result::Kind::Outranked, ::outranked(outranked));
@@ -461,10 +461,11 @@ Result HighScoreTable::saveUnsaved(int waitMs) {
             : tr("\n\n別のファイルにも残せませんでした（%1）。").arg(left.reason());
     if (left.isDone())
         unsaved_.clear();
-    return Result::failed(saved.kind(), tr("次の得点は得点表のファイル「%1」に保存できません"
-                                           "でした: %2\n%3")
-                                                .arg(TableFile, entries.join(listSeparator()), why) +
-                                            where);
+    return Result::failed(saved.kind(),
+                          tr("次の得点は得点表のファイル「%1」に保存できません"
+                             "でした: %2\n%3")
+                                  .arg(TableFile, entries.join(listSeparator()), why) +
+                              where);
 }
 
 QString HighScoreTable::describe(const Place &entry) {
