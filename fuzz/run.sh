@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang++ (AddressSanitizer and UBSan on) and runs the two side by
+# Builds the fuzz targets with clang++ (AddressSanitizer and UBSan on) and runs them side by
 # side for the seconds given, each from its seeds in fuzz/corpus/. What a run finds stays in
 # the build folder: the inputs it adds under corpus/, a failing one as fuzz_*-crash-*.
 # Usage: fuzz/run.sh [SECONDS]   (20 by default; BUILD_DIR=build-fuzz)
@@ -14,7 +14,7 @@ cmake --build "$build" -j "$(nproc)"
 out=$(realpath "$build")
 export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp
 
-targets=(hyo help)
+targets=(hyo help wave)
 pids=()
 for t in "${targets[@]}"; do
     mkdir -p "$out/corpus/$t"

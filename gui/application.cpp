@@ -42,6 +42,14 @@ void MessageWatch::handle(QtMsgType type, const QMessageLogContext &context,
         std::_Exit(1);
     }
     active_->previous_(type, context, message);
+    // Qt says so, and ends the program right after, without returning from its event loop.
+    if (!active_->starting_ && !active_->wasLost_ &&
+        (message.startsWith(u"The X11 connection broke") ||
+         message.startsWith(u"The Wayland connection"))) {
+        active_->wasLost_ = true;
+        if (active_->lost_)
+            active_->lost_();
+    }
 }
 
 void MessageWatch::windowSystemOpened() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <functional>
 
 class GameTranslations;
 
@@ -33,6 +34,10 @@ public:
     // The window system is open: a fatal message is no longer a missing display, and what the
     // platform plugins said meanwhile is passed on.
     void windowSystemOpened();
+    // What to do when the X server or the Wayland compositor goes away, just before Qt ends the
+    // program.
+    void onWindowSystemLost(std::function<void()> last) { lost_ = std::move(last); }
+    bool windowSystemLost() const { return wasLost_; }
 
 private:
     struct Held {
@@ -48,4 +53,6 @@ private:
     QtMessageHandler previous_;
     bool starting_ = true;
     QList<Held> held_;
+    std::function<void()> lost_;
+    bool wasLost_ = false;
 };

@@ -1,4 +1,5 @@
 #include "gui/application.h"
+#include "gui/endsignals.h"
 #include "gui/language.h"
 #include "gui/messagebox.h"
 #include "gui/sound.h"
@@ -13,6 +14,7 @@
 #endif
 #include <QThreadPool>
 #include <QTimer>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -45,6 +47,22 @@ protected:
 private:
     std::function<void()> call_;
 };
+
+// A last try for entries that could not be saved yet; a score is lost only with a word: in a
+// box when the player ended the game, on standard error when the session did, where no one
+// would be there to press OK.
+void saveBeforeTheEnd(HighScoreTable &table, bool playerEnded) {
+    const Result saved = table.saveUnsaved();
+    if (saved.isDone())
+        return;
+    if (playerEnded) {
+        tell(saved.reason());
+    } else {
+        std::fprintf(stderr, "garutoran: %s\n",
+                     QString(saved.reason()).replace(u'\n', u' ').toUtf8().constData());
+        std::fflush(stderr);
+    }
+}
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -96,10 +114,15 @@ int main(int argc, char *argv[]) {
                      [] { QTimer::singleShot(0, [] { releaseFreedMemory(); }); });
     QObject::connect(&table, &HighScoreTable::saveFailed, &app,
                      [](const QString &message) { tell(message); });
+    QObject::connect(&table, &HighScoreTable::unsavedRecovered, &app,
+                     [](const QString &message) { tell(message); });
+    // A logout or a lost display ends the game the way its menu does, entries saved first.
+    EndSignals endSignals;
+    QObject::connect(&endSignals, &EndSignals::endRequested, &app,
+                     [] { QCoreApplication::exit(0); });
+    messages.onWindowSystemLost([&table] { saveBeforeTheEnd(table, false); });
     title->show();
     const int status = app.exec();
-    // A last try for entries that could not be saved yet; a score is lost only with a word.
-    if (const Result saved = table.saveUnsaved(); !saved.isDone())
-        tell(saved.reason());
+    saveBeforeTheEnd(table, endSignals.received() == 0);
     return status;
 }

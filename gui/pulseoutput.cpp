@@ -147,25 +147,37 @@ bool PulseOutput::open(QString *reason) {
     // The name a sound settings window shows, in the player's language.
     const QByteArray name = QCoreApplication::translate("Sound", "ガルトラン").toUtf8();
     pa_proplist *properties = pa_.pa_proplist_new();
+    if (!properties) {
+        pa_.pa_threaded_mainloop_unlock(loop_);
+        *reason = QStringLiteral("PulseAudio could not be set up");
+        return false;
+    }
     pa_.pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, name.constData());
     pa_.pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "io.github.garutoran.Garutoran");
     pa_.pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME,
                          "io.github.garutoran.Garutoran");
     context_ = pa_.pa_context_new_with_proplist(pa_.pa_threaded_mainloop_get_api(loop_), nullptr,
                                                 properties);
-    pa_.pa_context_set_state_callback(context_, onContextState, this);
-    bool ready = pa_.pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+    bool ready = context_ != nullptr;
+    if (ready) {
+        pa_.pa_context_set_state_callback(context_, onContextState, this);
+        ready = pa_.pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+    }
     while (ready && pa_.pa_context_get_state(context_) != PA_CONTEXT_READY) {
         ready = PA_CONTEXT_IS_GOOD(pa_.pa_context_get_state(context_));
         if (ready)
             pa_.pa_threaded_mainloop_wait(loop_);
     }
+    const pa_sample_spec sampleFormat = {PA_SAMPLE_S16LE, uint32_t(format_.rate),
+                                         uint8_t(format_.channels)};
     if (ready) {
-        const pa_sample_spec sampleFormat = {PA_SAMPLE_S16LE, uint32_t(format_.rate),
-                                             uint8_t(format_.channels)};
         pa_.pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "game");
         stream_ = pa_.pa_stream_new_with_proplist(context_, name.constData(), &sampleFormat,
                                                   nullptr, properties);
+        // No stream for a format the server cannot map to its channels: said, not played.
+        ready = stream_ != nullptr;
+    }
+    if (ready) {
         pa_.pa_stream_set_state_callback(stream_, onStreamState, this);
         pa_.pa_stream_set_write_callback(stream_, onWritable, this);
         // No prebuffering: a sound plays as soon as it is written, and the stream never
@@ -186,7 +198,8 @@ bool PulseOutput::open(QString *reason) {
     }
     pa_.pa_proplist_free(properties);
     if (!ready)
-        *reason = QString::fromUtf8(pa_.pa_strerror(pa_.pa_context_errno(context_)));
+        *reason = context_ ? QString::fromUtf8(pa_.pa_strerror(pa_.pa_context_errno(context_)))
+                           : QStringLiteral("PulseAudio could not be set up");
     pa_.pa_threaded_mainloop_unlock(loop_);
     return ready;
 }

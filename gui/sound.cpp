@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QtEndian>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -70,7 +71,9 @@ private:
         if (output_ && output_->isAlive())
             return output_.get();
         output_.reset();
-        const StreamFormat format = {sound.rate, sound.channels};
+        // At most two channels: every server and device plays those, while 7 or 8 have no
+        // default layout on PulseAudio. A sound of more plays its first two.
+        const StreamFormat format = {sound.rate, std::min(sound.channels, 2)};
         QString reason;
         if (!pulseServerChosen())
             output_ = openPipeWireOutput(format, &reason);

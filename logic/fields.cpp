@@ -80,7 +80,8 @@ FieldReader::Status FieldReader::readText(QByteArray *bytes) {
 
 bool FieldReader::holdsMore() const {
     for (qsizetype pos = pos_; pos < bytes_.size(); ++pos)
-        if (bytes_[pos] != ' ' && bytes_[pos] != '\r' && bytes_[pos] != '\n')
+        // NUL bytes are what a rewrite in place cut short leaves after the table.
+        if (bytes_[pos] != ' ' && bytes_[pos] != '\r' && bytes_[pos] != '\n' && bytes_[pos] != '\0')
             return true;
     return skipped_;
 }

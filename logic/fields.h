@@ -35,7 +35,7 @@ public:
     // How many fields were read so far, the failed one not counted.
     int fieldsRead() const { return fields_; }
     // Whether the bytes hold more than the fields read: something skipped after a closing
-    // quote, or anything but spaces and line ends after the last field.
+    // quote, or anything but spaces, line ends and NUL bytes after the last field.
     bool holdsMore() const;
 
 private:

@@ -13,6 +13,12 @@
 // Missing, NotAFile or Failed, with the reason, for anything else.
 Result readFilePrefix(const QString &name, qsizetype maxBytes, QByteArray *bytes);
 
+// Whether a symbolic link of this name may be followed, judged as the kernel's
+// protected_symlinks would: it is the player's own, or it lies in a folder that the player alone
+// may write. In a folder others may write, a link someone else put there could send a save over
+// any file of the player's. Done for a name that is no link; NotAFile with the reason otherwise.
+Result mayFollowLink(const QString &name);
+
 // The file a name stands for: itself, or where a symbolic link of that name points, whether or
 // not that file exists yet.
 QString resolvedPath(const QString &name);
@@ -34,6 +40,15 @@ QString backupName(const QString &name, int index);
 // Removes the temporary files that replaceFile leaves for the name when it is killed half-way,
 // beside the name and beside the file a link of that name points to.
 void removeStaleTemporaryFiles(const QString &name);
+
+// Entries a game could not save before it ended wait in files of their own beside the table,
+// "name.unsaved." and six letters or digits, each written whole and never changed: a game that
+// ends while another holds the lock writes one without it, and no two games write the same.
+// The ones in the folder of the name that the player made (regular files of the player's own),
+// by path.
+QStringList leftUnsavedFiles(const QString &name);
+// Writes a new one with the bytes, on the disk before it takes its name; its path in *path.
+Result writeLeftUnsaved(const QString &name, const QByteArray &bytes, QString *path);
 
 // The lock of the folder that holds a file, taken at once or not at all: one game at a time
 // reads and replaces the table. It is the folder's own lock (flock on the folder), so no file of

@@ -2,8 +2,13 @@
 
 #include "logic/fields.h"
 #include "logic/files.h"
+#include "logic/systemfile.h"
 #include "logic/textfile.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <algorithm>
 #include <utility>
 
@@ -120,6 +125,24 @@ QString loadFailed(const QString &reason) {
         .arg(TableFile, reason, BackupFile);
 }
 
+QString linkRefused(const QString &reason) {
+    return HighScoreTable::tr("得点表のファイル「%1」を読み込みませんでした。\n%2。\n\n"
+                              "得点表を空にして続けます。このリンクがある間、得点は保存しません。")
+        .arg(TableFile, reason);
+}
+
+// The entries a file left by an earlier game holds: a score and a name, again and again.
+QList<std::pair<Integer, QByteArray>> leftEntries(const QByteArray &bytes) {
+    QList<std::pair<Integer, QByteArray>> entries;
+    FieldReader reader(bytes);
+    Integer points = 0;
+    QByteArray name;
+    while (reader.readInteger(&points) == FieldReader::Status::Ok &&
+           reader.readText(&name) == FieldReader::Status::Ok)
+        entries.append({points, name});
+    return entries;
+}
+
 // What the player is told of entries kept on the board while they could not be saved.
 QString keptOnTheBoard() {
     return HighScoreTable::tr("得点は画面の得点表に残し、次に得点を登録するとき、クリアのとき、"
@@ -199,10 +222,15 @@ Result HighScoreTable::read(const QByteArray &bytes) {
 
 Result HighScoreTable::load() {
     QByteArray bytes;
-    Result read = readFilePrefix(TableFile, ReadWindow, &bytes);
+    Result read = mayFollowLink(TableFile);
+    if (read.isDone())
+        read = readFilePrefix(TableFile, ReadWindow, &bytes);
     TableInFile table;
     QString reason;
-    if (read.kind() == Result::Kind::Missing) {
+    if (read.kind() == Result::Kind::NotAFile && QFileInfo(TableFile).isSymLink()) {
+        setBase(nullptr);
+        read = Result::failed(read.kind(), linkRefused(read.reason()));
+    } else if (read.kind() == Result::Kind::Missing) {
         setBase(nullptr); // the first save creates the file
         read = {};
     } else if (!read.isDone()) {
@@ -216,9 +244,10 @@ Result HighScoreTable::load() {
         read = Result::failed(Result::Kind::Failed, loadFailed(reason));
     }
     // The board shows the table, the empty one of a damaged file too, before a message says
-    // why; entries of this game not saved yet stay on it, and are tried again.
+    // why; entries of this game not saved yet stay on it, and are tried again, as are those
+    // an earlier game left unsaved.
     show();
-    if (!unsaved_.isEmpty())
+    if (!unsaved_.isEmpty() || !leftUnsavedFiles(TableFile).isEmpty())
         retry();
     return read;
 }
@@ -300,10 +329,28 @@ Result HighScoreTable::enter(const QString &name, Integer points) {
     return saved;
 }
 
+QStringList HighScoreTable::takeLeftUnsaved() {
+    QStringList taken;
+    for (const QString &path : leftUnsavedFiles(TableFile)) {
+        QByteArray bytes;
+        if (!readFilePrefix(path, ReadWindow, &bytes).isDone())
+            continue;
+        for (const auto &[points, name] : leftEntries(bytes)) {
+            Place entry = fromFile(points, name);
+            entry.leftByEarlierGame = true;
+            unsaved_ << entry;
+        }
+        taken << path;
+    }
+    return taken;
+}
+
 Result HighScoreTable::save() {
-    if (unsaved_.isEmpty())
+    if (unsaved_.isEmpty() && leftUnsavedFiles(TableFile).isEmpty())
         return {};
     retry_.stop();
+    if (const Result followed = mayFollowLink(TableFile); !followed.isDone())
+        return Result::failed(Result::Kind::Failed, saveFailedMessage(followed.reason()));
     const FolderLock lock(TableFile);
     if (lock.result().kind() == Result::Kind::Busy) {
         // Another game saves now, or was stopped while it saved: try again shortly, never wait.
@@ -319,25 +366,55 @@ Result HighScoreTable::save() {
     QString reason;
     TableInFile table;
     const Result found = readFilePrefix(TableFile, ReadWindow, &bytes);
+    // A read that failed says nothing of what the file holds: writing over it could drop the
+    // entries another game saved. Only a file the player may not read at all (which the load
+    // said) is kept and replaced.
+    const bool unread = !found.isDone() && found.kind() != Result::Kind::Missing &&
+                        found.kind() != Result::Kind::Denied;
+    if (unread && found.kind() != Result::Kind::NotAFile)
+        return Result::failed(Result::Kind::Failed, saveFailedMessage(found.reason()));
     const bool holdsTable = found.isDone() && readTable(bytes, &table, &reason);
     if (holdsTable)
         setBase(&table);
+    const QStringList leftFiles = takeLeftUnsaved();
+    QStringList recovered;
+    for (const Place &entry : std::as_const(unsaved_))
+        if (entry.leftByEarlierGame)
+            recovered << describe(entry);
+    // Entries of earlier games stay in their files until a save takes them in.
+    const auto putBackLeft = [this] {
+        unsaved_.removeIf([](const Place &entry) { return entry.leftByEarlierGame; });
+        show();
+    };
     const QStringList outranked = show();
     unsaved_.removeIf(
         [&outranked](const Place &entry) { return outranked.contains(describe(entry)); });
-    if (found.kind() == Result::Kind::NotAFile)
+    if (found.kind() == Result::Kind::NotAFile) {
+        putBackLeft();
         return Result::failed(Result::Kind::NotKept, notKeptMessage(found.reason()));
+    }
 
     // A file that holds no table, or more than the table, is kept before it is replaced.
-    const bool keepOld = (!found.isDone() && found.kind() != Result::Kind::Missing) ||
+    const bool keepOld = found.kind() == Result::Kind::Denied ||
                          (found.isDone() && (!holdsTable || table.holdsMore));
     const Result replaced = unsaved_.isEmpty() ? Result() : replaceFile(TableFile, line(), keepOld);
-    if (replaced.kind() == Result::Kind::NotKept)
-        return Result::failed(Result::Kind::NotKept, notKeptMessage(replaced.reason()));
-    if (!replaced.isDone())
-        return Result::failed(Result::Kind::Failed, saveFailedMessage(replaced.reason()));
+    if (!replaced.isDone()) {
+        putBackLeft();
+        return replaced.kind() == Result::Kind::NotKept
+                   ? Result::failed(Result::Kind::NotKept, notKeptMessage(replaced.reason()))
+                   : Result::failed(Result::Kind::Failed, saveFailedMessage(replaced.reason()));
+    }
     std::copy(std::begin(shown_), std::end(shown_), base_);
     unsaved_.clear();
+    for (const QString &path : leftFiles)
+        QFile::remove(path);
+    if (!leftFiles.isEmpty())
+        syncFolder(QFileInfo(TableFile).path());
+    if (!recovered.isEmpty())
+        emit unsavedRecovered(
+            tr("前回のゲームが保存できなかった次の得点を、得点表のファイル「%1」に"
+               "入れました: %2")
+                .arg(TableFile, recovered.join(listSeparator())));
     if (!outranked.isEmpty())
         return Result::failed(Result::Kind::Outranked, ::outranked(outranked));
     return {};
@@ -352,22 +429,43 @@ void HighScoreTable::retry() {
     emit saveFailed(saved.reason());
 }
 
-Result HighScoreTable::saveUnsaved() {
+Result HighScoreTable::saveUnsaved(int waitMs) {
     if (unsaved_.isEmpty())
         return {};
     QStringList entries;
     for (const Place &entry : std::as_const(unsaved_))
         entries << describe(entry);
-    const Result saved = save();
+    const QDeadlineTimer deadline(waitMs);
+    Result saved = save();
+    while (saved.kind() == Result::Kind::Busy && !deadline.hasExpired()) {
+        QThread::msleep(50);
+        saved = save();
+    }
     retry_.stop();
     if (saved.isDone() || saved.kind() == Result::Kind::Outranked)
         return saved;
-    return Result::failed(saved.kind(), tr("次の得点は得点表のファイル「%1」に保存できません"
-                                           "でした: %2\n%3")
-                                            .arg(TableFile, entries.join(listSeparator()),
-                                                 saved.kind() == Result::Kind::Busy
-                                                     ? tr("ほかのゲームが得点表を保存しています。")
-                                                     : saved.reason()));
+    FieldWriter writer;
+    for (const Place &entry : std::as_const(unsaved_)) {
+        writer.writeInteger(entry.points);
+        writer.writeText(entry.filed);
+    }
+    QString leftIn;
+    const Result left = writeLeftUnsaved(TableFile, writer.line(), &leftIn);
+    const QString why = saved.kind() == Result::Kind::Busy
+                            ? tr("ほかのゲームが得点表を保存しています。")
+                            : saved.reason();
+    const QString where =
+        left.isDone()
+            ? tr("\n\nこの得点はファイル「%1」に残し、次にゲームを始めたときに得点表に入れます。")
+                  .arg(QFileInfo(leftIn).fileName())
+            : tr("\n\n別のファイルにも残せませんでした（%1）。").arg(left.reason());
+    if (left.isDone())
+        unsaved_.clear();
+    return Result::failed(saved.kind(),
+                          tr("次の得点は得点表のファイル「%1」に保存できません"
+                             "でした: %2\n%3")
+                                  .arg(TableFile, entries.join(listSeparator()), why) +
+                              where);
 }
 
 QString HighScoreTable::describe(const Place &entry) {

@@ -61,9 +61,16 @@ public:
     // as that game is done. Any other failure comes with the message that says why; the entry
     // stays on the board and is saved at the next chance: the next entry, a load, saveUnsaved.
     Result enter(const QString &name, Integer points);
-    // Saves at once what is not saved yet; for the end of the game. Done when nothing is left
-    // unsaved, else the message that names the entries lost and why.
-    Result saveUnsaved();
+    // How long the end of the game waits for another game that holds the lock: long enough for
+    // any save, short enough for a logout.
+    static constexpr int EndWaitMs = 1500;
+
+    // Saves what is not saved yet; for the end of the game, however it ends. While another game
+    // holds the lock it tries again for up to waitMs. What still cannot be saved is written to a
+    // file of its own beside the table, which the next game to save merges in. Done when
+    // nothing is left unsaved, else the message that names the entries, why, and where they
+    // wait, if anywhere.
+    Result saveUnsaved(int waitMs = EndWaitMs);
     bool hasUnsaved() const { return !unsaved_.isEmpty(); }
     // The one line that a save writes.
     QByteArray line() const;
@@ -75,6 +82,8 @@ signals:
     void changed();
     // A save tried again later failed in a way the player was not told yet.
     void saveFailed(const QString &message);
+    // Entries an earlier game could not save were merged into the file.
+    void unsavedRecovered(const QString &message);
 
 private:
     // A place: its score, its name and the name's bytes in the file, moved along with it, so
@@ -84,6 +93,8 @@ private:
         Integer points = 0;
         QString name;
         QByteArray filed;
+        // Read from a file an earlier game left, during the save that merges it.
+        bool leftByEarlierGame = false;
     };
 
     static Place typed(const QString &name, Integer points);
@@ -96,6 +107,8 @@ private:
     // entries that no longer enter.
     QStringList show();
     Result save();
+    // Puts the entries of the files earlier games left on the table to be saved; the files.
+    QStringList takeLeftUnsaved();
     void retry();
 
     Place base_[Places];

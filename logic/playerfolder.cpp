@@ -69,7 +69,8 @@ int makeFolder(const QByteArray &path) {
 }
 
 // Waits for the folder's lock, held by another start preparing it; false when it is still held
-// after the wait. A file system without locks orders no starts, and stops none.
+// after the wait (a game saving its table, or one stopped in its save). A file system without
+// locks orders no starts, and stops none.
 bool lockFolder(int folder, int waitMs) {
     const QDeadlineTimer deadline(waitMs);
     while (::flock(folder, LOCK_EX | LOCK_NB) != 0) {
@@ -149,17 +150,19 @@ Result prepare(const QString &folder, const QString &shipped, int waitMs) {
         return refused(folder, QCoreApplication::translate("PlayerFolder",
                                                            "フォルダーを開けませんでした（%1）。")
                                    .arg(fileFailure(errno, FileStep::Open)));
-    if (!lockFolder(lock.get(), waitMs))
-        return refused(folder, QCoreApplication::translate(
-                                   "PlayerFolder",
-                                   "同時に起動したほかのゲームが、フォルダーの準備を終えません。"));
+    // Held longer than a start takes, the lock holds this start up no longer: every file
+    // below takes its name whole, whoever else writes it. Only the clean-up waits for a start
+    // that has the lock, since it would remove what the other start is writing.
+    const bool locked = lockFolder(lock.get(), waitMs);
     const QDir here(folder);
 
     // Only a game saving its table makes temporary files of hyo.txt, which it clears itself:
     // those of the other files are what a start killed half-way left.
-    for (const QString &name : InstalledFiles)
-        removeStaleTemporaryFiles(here.filePath(name));
-    removeStaleTemporaryFiles(here.filePath(WriteTest));
+    if (locked) {
+        for (const QString &name : InstalledFiles)
+            removeStaleTemporaryFiles(here.filePath(name));
+        removeStaleTemporaryFiles(here.filePath(WriteTest));
+    }
 
     for (const QString &name : QStringList{TableFile} + InstalledFiles) {
         QByteArray bytes;

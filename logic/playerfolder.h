@@ -21,7 +21,9 @@ QString shippedFilesBeside(const QString &program, const QString &relative);
 // current directory. The shipped hyo.txt goes in only where there is none, nor a link of that
 // name (the scores are the player's, even on a drive not mounted now); the help text and the
 // sounds are brought to the installed ones. Two starts at once prepare it one after the other,
-// the second waiting up to waitMs. A folder that cannot be made, or written (a read-only or full
+// the second waiting up to waitMs for the folder's lock, then going on without clearing what a
+// start killed half-way left, so that a lock held for long (a game stopped in its save) never
+// holds the first window up. A folder that cannot be made, or written (a read-only or full
 // disk), is refused: Failed, with what the game says in its box and on standard error, the
 // folder as the player knows it and why, with the system's own words where it gave any.
-Result enterPlayerFolder(const QString &shipped, int waitMs = 60000);
+Result enterPlayerFolder(const QString &shipped, int waitMs = 250);

@@ -10,6 +10,7 @@ public:
     enum class Kind {
         Done,
         Missing,   // there is no file of that name
+        Denied,    // the system does not let the player open it
         NotAFile,  // a pipe, a device, a folder or a link where a regular file belongs
         TooLarge,  // more than the game reads of such a file
         Busy,      // another game holds the table now: the entry is kept and tried again

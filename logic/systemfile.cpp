@@ -10,7 +10,26 @@
 namespace {
 // The error every write fails with while a WriteFault lives; 0 for none.
 int injectedWriteError = 0;
+// The same for reads.
+int injectedReadError = 0;
+bool hardLinksMissing = false;
 } // namespace
+
+int linkFile(const char *from, const char *to) {
+    if (hardLinksMissing) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::link(from, to);
+}
+
+ssize_t readSome(int fd, char *into, size_t count) {
+    if (injectedReadError) {
+        errno = injectedReadError;
+        return -1;
+    }
+    return ::read(fd, into, count);
+}
 
 bool writeAll(int fd, const QByteArray &bytes, off_t offset) {
     if (injectedWriteError) {
@@ -93,4 +112,20 @@ WriteFault::WriteFault(int error) {
 
 WriteFault::~WriteFault() {
     injectedWriteError = 0;
+}
+
+ReadFault::ReadFault(int error) {
+    injectedReadError = error;
+}
+
+ReadFault::~ReadFault() {
+    injectedReadError = 0;
+}
+
+NoHardLinks::NoHardLinks() {
+    hardLinksMissing = true;
+}
+
+NoHardLinks::~NoHardLinks() {
+    hardLinksMissing = false;
 }

@@ -34,6 +34,12 @@ private:
 // Writes every byte, at the offset given or else where the file stands; false with errno set.
 bool writeAll(int fd, const QByteArray &bytes, off_t offset = -1);
 
+// Gives a file a second name, as link(2) does.
+int linkFile(const char *from, const char *to);
+
+// Reads what is there, up to count bytes, as read(2) does.
+ssize_t readSome(int fd, char *into, size_t count);
+
 // Makes "folder/.name.XXXXXX" beside the target for writing, with the permissions given (less
 // the umask); its path, or empty with errno set. A name taken by anything, a link too, is never
 // opened: only a new one.
@@ -55,4 +61,24 @@ public:
     ~WriteFault();
     WriteFault(const WriteFault &) = delete;
     WriteFault &operator=(const WriteFault &) = delete;
+};
+
+// Test seam: while one lives, every read of a file fails with the error given (EIO for a
+// broken drive).
+class ReadFault {
+public:
+    explicit ReadFault(int error);
+    ~ReadFault();
+    ReadFault(const ReadFault &) = delete;
+    ReadFault &operator=(const ReadFault &) = delete;
+};
+
+// Test seam: while one lives, the file system has no hard links, as FAT: every link fails with
+// EPERM.
+class NoHardLinks {
+public:
+    NoHardLinks();
+    ~NoHardLinks();
+    NoHardLinks(const NoHardLinks &) = delete;
+    NoHardLinks &operator=(const NoHardLinks &) = delete;
 };

@@ -14,15 +14,15 @@ play_packages=(cmake g++ make pkg-config qt6-base-dev fonts-ipafont-gothic
 # platform, private sound servers (PulseAudio and PipeWire) with a recorder built on libpulse,
 # the checkers of the package and the licences (git tells reuse which files are the project's)
 # with hardening-check from devscripts, and gdb and flock, which stop a second game inside its
-# save and hold the folder's lock, GTK's platform theme with its dark and high-contrast
-# themes, the desktops the game is played on (GNOME's mutter, KDE's KWin, openbox, each
-# with Xwayland) with pytest, which drives them, and the screen reader's case: Orca and
-# speech-dispatcher with its Python client.
+# save and hold the folder's lock, strace, which kills a save at each of its system calls,
+# GTK's platform theme with its dark and high-contrast themes, the desktops the game is played
+# on (GNOME's mutter, KDE's KWin, openbox, each with Xwayland) with pytest, which drives them,
+# and the screen reader's case: Orca and speech-dispatcher with its Python client.
 test_packages=(clang libclang-rt-14-dev xvfb xauth xdotool imagemagick x11-utils
                dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 weston qt6-wayland
                libpulse-dev pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber
                desktop-file-utils appstream dpkg-dev file lintian devscripts reuse git
-               libx11-dev libxtst-dev libxdamage-dev gdb util-linux
+               libx11-dev libxtst-dev libxdamage-dev gdb util-linux strace
                qt6-gtk-platformtheme gnome-themes-extra
                mutter kwin-wayland xwayland openbox python3-pytest
                orca speech-dispatcher python3-speechd)

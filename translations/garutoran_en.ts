@@ -35,6 +35,10 @@
         <source>書き込めませんでした</source>
         <translation>could not write</translation>
     </message>
+    <message>
+        <source>ほかのユーザーが作ったリンクなので、その先のファイルは使いません</source>
+        <translation>it is a link another user made, so the file it leads to is not used</translation>
+    </message>
 </context>
 <context>
     <name>HelpWindow</name>
@@ -163,6 +167,36 @@ The game goes on with an empty table. The file will be kept as &quot;%3&quot; wh
         <source>%1点（%2）</source>
         <translation>%1 points (%2)</translation>
     </message>
+    <message>
+        <source>得点表のファイル「%1」を読み込みませんでした。
+%2。
+
+得点表を空にして続けます。このリンクがある間、得点は保存しません。</source>
+        <translation>The table file &quot;%1&quot; was not read.
+%2.
+
+The game goes on with an empty table. While this link is there, no score is saved.</translation>
+    </message>
+    <message>
+        <source>前回のゲームが保存できなかった次の得点を、得点表のファイル「%1」に入れました: %2</source>
+        <translation>The following scores, which an earlier game could not save, were put into the table file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>
+
+この得点はファイル「%1」に残し、次にゲームを始めたときに得点表に入れます。</source>
+        <translation>
+
+These scores are kept in the file &quot;%1&quot; and put into the table when the game next starts.</translation>
+    </message>
+    <message>
+        <source>
+
+別のファイルにも残せませんでした（%1）。</source>
+        <translation>
+
+They could not be kept in another file either (%1).</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -282,10 +316,6 @@ The game goes on with an empty table. The file will be kept as &quot;%3&quot; wh
     <message>
         <source>フォルダーを開けませんでした（%1）。</source>
         <translation>The folder could not be opened (%1).</translation>
-    </message>
-    <message>
-        <source>同時に起動したほかのゲームが、フォルダーの準備を終えません。</source>
-        <translation>Another game started at the same time does not finish preparing the folder.</translation>
     </message>
     <message>
         <source>インストールされたファイル「%1」を読み込めませんでした（%2）。</source>

@@ -76,9 +76,11 @@ if [ -n "${LC_ALL:-}" ]; then export LANG=$LC_ALL; unset LC_ALL; fi
 export LC_MESSAGES=C
 unset LANGUAGE
 
-xvfbs=() game_pid= second_pid= recorders=() sound_servers=()
+xvfbs=() game_pid= second_pid= recorders=() sound_servers=() holder=
 cleanup() {
     for g in $game_pid $second_pid $second_runner; do kill "$g" 2>/dev/null || true; done
+    # A lock holder stopped by the case, and the sleep it runs.
+    [ -z "$holder" ] || kill -KILL $(pgrep -P "$holder") "$holder" 2>/dev/null || true
     for r in "${recorders[@]}"; do kill "$r" 2>/dev/null || true; done
     for s in "${sound_servers[@]}"; do kill "$s" 2>/dev/null || true; done
     for x in "${xvfbs[@]}"; do kill "$x" 2>/dev/null || true; done
@@ -946,6 +948,62 @@ lock-held)
     expect_files "bakyun.wav hyo.txt po.wav ガルトラン.txt"
     quit
     ;;
+ended-while-waiting)
+    # An entry waits for the lock (another process holds it, stopped) when the session ends
+    # the game: SIGTERM and SIGHUP as a logout or shutdown sends them, SIGINT as Ctrl+C, or
+    # the X server going away. The game ends within the end's short wait, saying on standard
+    # error where the entry waits; the next start, the lock free, merges it and says so.
+    printf '5,"A",3,"B",1,"C",-1,"D"\r\n' >table
+    cp table "$play/hyo.txt"
+    for ending in TERM HUP INT x-server; do
+        flock -o "$play" sleep 600 &
+        holder=$!
+        sleep 0.3
+        kill -STOP "$holder"
+        start_game
+        pass_title
+        miss 4
+        ui type 最高得点登録 "$ending"
+        ui click ＯＫ 最高得点登録
+        expect_message "ほかのゲームが得点表を保存しています。終わりしだい、この得点を保存します。"
+        asked=$(date +%s%N)
+        if [ "$ending" = x-server ]; then
+            kill "${xvfbs[-1]}"
+            wait "${xvfbs[-1]}" 2>/dev/null || true
+            unset 'xvfbs[-1]'
+            want_status=1 # Qt's own status for a lost display
+        else
+            kill -"$ending" "$game_pid"
+            want_status=0
+        fi
+        for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+        kill -0 "$game_pid" 2>/dev/null && fail "the game still runs 5 s after $ending"
+        status=0
+        wait "$game_pid" || status=$?
+        game_pid=
+        took=$(( ($(date +%s%N) - asked) / 1000000 ))
+        echo "$ending: ended in $took ms"
+        [ "$status" -eq "$want_status" ] || fail "the game ended with status $status after $ending"
+        left=$(cd "$play" && ls hyo.txt.unsaved.* 2>/dev/null) || fail "no file keeps the entry after $ending"
+        [ "$(cat "$play/$left")" = "0,\"$ending\""$'\r' ] ||
+            fail "$left holds $(od -c "$play/$left")"
+        grep -qF "この得点はファイル「$left」に残し、次にゲームを始めたときに得点表に入れます。" \
+            "$work/game.log" || fail "standard error does not say where: $(cat "$work/game.log")"
+        expect_file hyo.txt table
+        kill -KILL $(pgrep -P "$holder") "$holder"
+        wait "$holder" 2>/dev/null || true
+        [ "$ending" != x-server ] || start_x
+        start_game
+        pass_title
+        expect_message "前回のゲームが保存できなかった次の得点を、得点表のファイル「hyo.txt」に入れました: 0点（$ending）"
+        expect_board "一位| 5|A|二位| 3|B|三位| 1|C|四位| 0|$ending"
+        printf '5,"A",3,"B",1,"C",0,"%s"\r\n' "$ending" >want
+        expect_file hyo.txt want
+        expect_files "bakyun.wav hyo.txt po.wav ガルトラン.txt"
+        quit
+        cp table "$play/hyo.txt"
+    done
+    ;;
 odd-lock-files)
     # What an older game or anyone else leaves under the lock's old name, hyo.txt.lock, put
     # there before the game starts or while the name window is open, a pipe, a folder, a link
@@ -1099,6 +1157,33 @@ installed)
     expect_help
     close_window "$(main_window)"
     expect_ended "the main window was closed"
+    ;;
+installed-folder-locked)
+    # Another process holds the lock of the installed game's folder and is stopped there, as a
+    # game stopped in its save: the game still shows its title screen at once and plays there.
+    export HOME=$work/home
+    unset XDG_DATA_HOME
+    command=$(install_game)
+    folder=$HOME/.local/share/garutoran
+    mkdir -p -m 700 "$folder"
+    flock -o "$folder" sleep 600 &
+    holder=$!
+    sleep 0.3
+    kill -STOP "$holder"
+    asked=$(date +%s%N)
+    start_from_menu "$command"
+    title_window >/dev/null
+    shown=$(( ($(date +%s%N) - asked) / 1000000 ))
+    echo "the title showed $shown ms after the start"
+    [ "$shown" -lt 3000 ] || fail "the title showed $shown ms after the start"
+    [ "$(readlink "/proc/$game_pid/cwd")" = "$folder" ] ||
+        fail "the game plays in $(readlink "/proc/$game_pid/cwd"), not in $folder"
+    cmp -s "$assets/hyo.txt" "$folder/hyo.txt" || fail "the shipped hyo.txt is not in the folder"
+    pass_title
+    expect_board "一位| 90|早撃ちジョー|二位| 80|保安官|三位| 60|さすらい人|四位| 40|見習い"
+    kill -KILL $(pgrep -P "$holder") "$holder"
+    wait "$holder" 2>/dev/null || true
+    quit
     ;;
 installed-unusable-folder)
     # The installed game whose folder cannot be made, a file standing in its place, says why in

@@ -10,6 +10,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <QtEndian>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -119,6 +120,9 @@ private slots:
     void aFileThatHoldsNoSoundPlaysNothing_data();
     void aFileThatHoldsNoSoundPlaysNothing();
     void withNoServerAndNoDeviceTheGameSaysSoOnceAndPlaysOn();
+    void aWaveOfAnyChannelCountTheReaderTakesPlays_data();
+    void aWaveOfAnyChannelCountTheReaderTakesPlays();
+    void aDeviceOpenedDirectlyIsClosedAtRest();
     void libpipewireIsLoadedOnlyWhereAServerListens_data();
     void libpipewireIsLoadedOnlyWhereAServerListens();
     void libpulseIsLoadedOnlyWhereItWouldFindAServer_data();
@@ -222,6 +226,90 @@ void TestSound::withNoServerAndNoDeviceTheGameSaysSoOnceAndPlaysOn() {
     QVERIFY2(lines[0].startsWith(u"garutoran: no sound server or sound device"_qs) &&
                  lines[0].endsWith(u"playing without sound"_qs),
              qPrintable(lines[0]));
+}
+
+namespace {
+// ALSA's default device as a file, through a configuration of its own: a device that plays
+// anything and shows, by the open file, whether the game holds it.
+class FileDevice {
+public:
+    FileDevice()
+        : environment_({{"PULSE_SERVER", "unix:" + QFile::encodeName(dir_.filePath("none"))},
+                        {"PIPEWIRE_REMOTE", QFile::encodeName(dir_.filePath("none"))},
+                        {"ALSA_CONFIG_PATH", QFile::encodeName(dir_.filePath("asound.conf"))}}) {
+        QFile configuration(dir_.filePath(QStringLiteral("asound.conf")));
+        if (configuration.open(QIODevice::WriteOnly))
+            configuration.write("pcm.!default { type file slave.pcm { type null } file \"" +
+                                QFile::encodeName(output()) + "\" format \"raw\" }\n");
+    }
+
+    QString output() const { return dir_.filePath(QStringLiteral("played.raw")); }
+    // Whether this process has the device's file open.
+    bool isOpen() const {
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        for (const QFileInfo &fd :
+             fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            if (fd.symLinkTarget() == output())
+                return true;
+        return false;
+    }
+
+private:
+    QTemporaryDir dir_;
+    Environment environment_;
+};
+} // namespace
+
+void TestSound::aWaveOfAnyChannelCountTheReaderTakesPlays_data() {
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("channels");
+    for (const char *output : {"PulseAudio", "PipeWire", "ALSA"})
+        for (int channels : {1, 2, 3, 6, 7, 8})
+            QTest::addRow("%s, %d channels", output, channels)
+                << QString::fromLatin1(output) << channels;
+}
+
+void TestSound::aWaveOfAnyChannelCountTheReaderTakesPlays() {
+    // A player may swap a sound for one of more channels than a desktop has speakers: any WAV
+    // the reader takes plays, the first sound of a run too, whose format the stream is opened
+    // in (PulseAudio has no layout of its own for 7 or 8 channels, and refused the stream).
+    QFETCH(QString, output);
+    QFETCH(int, channels);
+    std::optional<SoundServer> pulse;
+    std::optional<PipeWireSoundServer> pipeWire;
+    std::optional<FileDevice> device;
+    if (output == u"PulseAudio"_qs) {
+        pulse.emplace();
+        QVERIFY2(pulse->isRunning(), "pulseaudio did not start");
+    } else if (output == u"PipeWire"_qs) {
+        pipeWire.emplace();
+        QVERIFY2(pipeWire->isRunning(), "pipewire did not start");
+    } else {
+        device.emplace();
+    }
+    PlayFolder folder;
+    QList<qint16> samples;
+    for (int i = 0; i < 4410 * channels; ++i)
+        samples << qint16((i / channels) % 50 < 25 ? 8000 : -8000);
+    folder.write(QStringLiteral("po.wav"), wave(44100, channels, samples));
+    SoundPlayer player;
+    QVERIFY(played(player, PopUpSound));
+    QVERIFY(played(player, PopUpSound));
+    if (device)
+        QTRY_VERIFY(QFileInfo(device->output()).size() > 0);
+}
+
+void TestSound::aDeviceOpenedDirectlyIsClosedAtRest() {
+    // Without a sound server the game plays on the device itself, and lets it go when it
+    // rests: a server started later gets the card, and other programs find it free.
+    FileDevice device;
+    PlayFolder folder({QStringLiteral("po.wav")});
+    SoundPlayer player;
+    QVERIFY(played(player, PopUpSound));
+    QTRY_VERIFY(device.isOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(!device.isOpen(), 8000);
+    QVERIFY(played(player, PopUpSound));
+    QVERIFY(device.isOpen());
 }
 
 void TestSound::libpipewireIsLoadedOnlyWhereAServerListens_data() {

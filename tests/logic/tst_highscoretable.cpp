@@ -9,7 +9,9 @@
 #include "playfolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -74,6 +76,9 @@ private slots:
     void aDamagedFileAlreadyKeptIsNotKeptTwice();
     void aValidFileIsReplacedWithoutBackup();
     void aSaveThatCannotKeepTheDamagedFileLeavesItAlone();
+    void withoutHardLinksTheDamagedFileIsCopiedBeforeItIsReplaced();
+    void aReadThatFailsUnderTheLockFailsTheSave();
+    void aFileThatCannotBeLookedAtIsNeverTakenForNone();
     void aFileHoldingMoreThanTheTableIsKeptBeforeTheFirstSave_data();
     void aFileHoldingMoreThanTheTableIsKeptBeforeTheFirstSave();
 
@@ -82,11 +87,16 @@ private slots:
     void aSaveWaitsWhileAnotherGameSaves();
     void aGameStoppedWhileItHoldsTheLockHoldsNoEntryBack();
     void aFailedSaveKeepsTheEntryUntilItCanBeSaved();
+    void theEndWaitsBrieflyForTheLockThenLeavesTheEntriesForTheNextGame();
+    void aLockLetGoDuringTheEndsWaitSavesAtOnce();
+    void leftEntriesOfSomeoneElseOrDamagedAreNotMerged();
     void onlyTheGamesOwnStaleTemporaryFilesAreRemoved();
 
     void aPipeOrADeviceIsNeitherReadNorReplaced_data();
     void aPipeOrADeviceIsNeitherReadNorReplaced();
     void throughALinkTheFileItNamesIsReadAndReplaced();
+    void aLinkSomeoneElsePutInASharedFolderIsNeverFollowed_data();
+    void aLinkSomeoneElsePutInASharedFolderIsNeverFollowed();
     void aFolderThatTakesNoNewFileGetsTheTableRewrittenInPlace_data();
     void aFolderThatTakesNoNewFileGetsTheTableRewrittenInPlace();
 
@@ -493,6 +503,57 @@ void TestHighScoreTable::aSaveThatCannotKeepTheDamagedFileLeavesItAlone() {
     QCOMPARE(int(table.points(0)), 65);
 }
 
+void TestHighScoreTable::withoutHardLinksTheDamagedFileIsCopiedBeforeItIsReplaced() {
+    // On a file system without hard links (FAT) the damaged file is kept as a copy, whole on
+    // the disk before the new table takes its name: hyo.txt is never missing, whenever the game
+    // is killed.
+    PlayFolder folder;
+    const QByteArray damaged = QByteArray("garbage\x82") + QByteArray(200000, 'x');
+    folder.write(TableFile, damaged);
+    QVERIFY(!table.load().isDone());
+    const NoHardLinks fat;
+    QCOMPARE(table.enter(QStringLiteral("NEW"), 42).reason(), QString());
+    QCOMPARE(folder.read(BackupFile), damaged);
+    QCOMPARE(folder.read(TableFile), QByteArray("42,\"NEW\",0,\"\",0,\"\",0,\"\"\r\n"));
+    QCOMPARE(folder.files(), (QStringList{TableFile, BackupFile}));
+}
+
+void TestHighScoreTable::aReadThatFailsUnderTheLockFailsTheSave() {
+    // The file is read afresh under the lock; if that read fails (a broken drive), what it
+    // holds is unknown, and another game's entries may be in it: the save fails, says why and
+    // keeps the entry, and the file stays as it was.
+    PlayFolder folder;
+    folder.write(TableFile, ShippedLike);
+    QCOMPARE(table.load().reason(), QString());
+    const QByteArray others = "95,\"OTHER\",90,\"A\",80,\"B\",70,\"C\"\r\n";
+    folder.write(TableFile, others);
+    {
+        const ReadFault broken(EIO);
+        const Result entered = table.enter(QStringLiteral("E"), 75);
+        QCOMPARE(entered.kind(), Result::Kind::Failed);
+        QVERIFY2(entered.reason().contains(QStringLiteral("読み込めませんでした")) &&
+                     entered.reason().contains(QStringLiteral("保存し直します")),
+                 qPrintable(entered.reason()));
+        QVERIFY(table.hasUnsaved());
+        QCOMPARE(folder.read(TableFile), others);
+        QCOMPARE(folder.files(), QStringList{TableFile});
+    }
+    QCOMPARE(table.load().reason(), QString());
+    QCOMPARE(folder.read(TableFile), QByteArray("95,\"OTHER\",90,\"A\",80,\"B\",75,\"E\"\r\n"));
+}
+
+void TestHighScoreTable::aFileThatCannotBeLookedAtIsNeverTakenForNone() {
+    // hyo.txt a link that loops: the system cannot say what is there, which is not "nothing":
+    // the save says why, and the link stays.
+    PlayFolder folder;
+    QVERIFY(QFile::link(folder.path(TableFile), folder.path(TableFile)));
+    const Result replaced = replaceFile(TableFile, ShippedLike);
+    QCOMPARE(replaced.kind(), Result::Kind::Failed);
+    QVERIFY2(replaced.reason().contains(qt_error_string(ELOOP)), qPrintable(replaced.reason()));
+    QVERIFY(QFileInfo(folder.path(TableFile)).isSymLink());
+    QCOMPARE(folder.files(), QStringList{TableFile});
+}
+
 void TestHighScoreTable::aFileHoldingMoreThanTheTableIsKeptBeforeTheFirstSave_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("kept");
@@ -696,6 +757,124 @@ void TestHighScoreTable::aFailedSaveKeepsTheEntryUntilItCanBeSaved() {
     QVERIFY(table.saveUnsaved().isDone());
 }
 
+namespace {
+// A process that takes the folder's lock and stops there, as a game stopped in its save.
+pid_t stoppedHoldingTheLock() {
+    const pid_t stopped = forkProcess([] {
+        const FolderLock lock(TableFile);
+        if (lock.result().isDone())
+            raise(SIGSTOP);
+    });
+    int status = 0;
+    if (waitpid(stopped, &status, WUNTRACED) != stopped || !WIFSTOPPED(status))
+        return -1;
+    return stopped;
+}
+
+QStringList leftFiles(const PlayFolder &folder) {
+    return folder.files().filter(QStringLiteral("hyo.txt.unsaved."));
+}
+} // namespace
+
+void TestHighScoreTable::theEndWaitsBrieflyForTheLockThenLeavesTheEntriesForTheNextGame() {
+    // The game ends (quit, logout) while another holds the lock: it waits a bounded time, then
+    // writes its entries beside the table and says where. The next game to load merges them
+    // into the file, says so, and removes the file; a game after it finds nothing more.
+    PlayFolder folder;
+    folder.write(TableFile, ShippedLike);
+    QCOMPARE(table.load().reason(), QString());
+    const pid_t stopped = stoppedHoldingTheLock();
+    QVERIFY(stopped > 0);
+    // Gone however the test ends, so that a failure leaves no lock held.
+    const auto ended = qScopeGuard([stopped] { kill(stopped, SIGKILL); });
+    QCOMPARE(table.enter(QStringLiteral("E"), 75).kind(), Result::Kind::Busy);
+    QCOMPARE(table.enter(QStringLiteral("F"), 95).kind(), Result::Kind::Busy);
+    QElapsedTimer waited;
+    waited.start();
+    const Result atTheEnd = table.saveUnsaved();
+    const qint64 ms = waited.elapsed();
+    QVERIFY2(ms >= HighScoreTable::EndWaitMs && ms < HighScoreTable::EndWaitMs + 1000,
+             qPrintable(QString::number(ms)));
+    QCOMPARE(atTheEnd.kind(), Result::Kind::Busy);
+    const QStringList left = leftFiles(folder);
+    QCOMPARE(left.size(), 1);
+    QVERIFY2(atTheEnd.reason().contains(QStringLiteral("75点（E）、95点（F）")) &&
+                 atTheEnd.reason().contains(left.first()),
+             qPrintable(atTheEnd.reason()));
+    QCOMPARE(folder.read(left.first()), QByteArray("75,\"E\",95,\"F\"\r\n"));
+    QCOMPARE(QFileInfo(folder.path(left.first())).permissions() & 0x0077, 0);
+    QVERIFY(!table.hasUnsaved());
+    QCOMPARE(folder.read(TableFile), ShippedLike);
+
+    // Still held at the next start: the entries wait in their file, not on two boards.
+    HighScoreTable next;
+    QSignalSpy recovered(&next, &HighScoreTable::unsavedRecovered);
+    QCOMPARE(next.load().reason(), QString());
+    QCOMPARE(recovered.count(), 0);
+    QCOMPARE(leftFiles(folder), left);
+    kill(stopped, SIGKILL);
+    waitFor(stopped);
+    QTRY_COMPARE(folder.read(TableFile), QByteArray("95,\"F\",90,\"A\",80,\"B\",75,\"E\"\r\n"));
+    QCOMPARE(recovered.count(), 1);
+    QVERIFY2(recovered.first().first().toString().contains(QStringLiteral("75点（E）、95点（F）")),
+             qPrintable(recovered.first().first().toString()));
+    QCOMPARE(folder.files(), QStringList{TableFile});
+    QCOMPARE(namesOf(next), (QStringList{"F", "A", "B", "E"}));
+
+    HighScoreTable third;
+    QSignalSpy none(&third, &HighScoreTable::unsavedRecovered);
+    QCOMPARE(third.load().reason(), QString());
+    QTest::qWait(2 * HighScoreTable::RetryMs);
+    QCOMPARE(none.count(), 0);
+    QCOMPARE(folder.read(TableFile), QByteArray("95,\"F\",90,\"A\",80,\"B\",75,\"E\"\r\n"));
+}
+
+void TestHighScoreTable::aLockLetGoDuringTheEndsWaitSavesAtOnce() {
+    PlayFolder folder;
+    folder.write(TableFile, ShippedLike);
+    QCOMPARE(table.load().reason(), QString());
+    const pid_t stopped = stoppedHoldingTheLock();
+    QVERIFY(stopped > 0);
+    const auto ended = qScopeGuard([stopped] { kill(stopped, SIGKILL); });
+    QCOMPARE(table.enter(QStringLiteral("E"), 75).kind(), Result::Kind::Busy);
+    const pid_t releaser = forkProcess([stopped] {
+        QThread::msleep(400);
+        kill(stopped, SIGKILL);
+    });
+    const Result atTheEnd = table.saveUnsaved();
+    waitFor(releaser);
+    waitFor(stopped);
+    QVERIFY2(atTheEnd.isDone(), qPrintable(atTheEnd.reason()));
+    QCOMPARE(folder.read(TableFile), QByteArray("90,\"A\",80,\"B\",75,\"E\",70,\"C\"\r\n"));
+    QCOMPARE(folder.files(), QStringList{TableFile});
+}
+
+void TestHighScoreTable::leftEntriesOfSomeoneElseOrDamagedAreNotMerged() {
+    // In a folder others may write, a file of the name that another user put there is none of
+    // the game's; a link of the name neither. A damaged one of the player's gives what it holds
+    // up to the damage.
+    PlayFolder folder;
+    folder.write(TableFile, ShippedLike);
+    folder.write(QStringLiteral("hyo.txt.unsaved.Other1"), "99,\"PLANTED\"\r\n");
+    QVERIFY(chown(QFile::encodeName(folder.path(QStringLiteral("hyo.txt.unsaved.Other1"))), 65534,
+                  65534) == 0 ||
+            geteuid() != 0);
+    folder.write(QStringLiteral("real"), "98,\"LINKED\"\r\n");
+    QVERIFY(QFile::link(folder.path(QStringLiteral("real")),
+                        folder.path(QStringLiteral("hyo.txt.unsaved.Link12"))));
+    folder.write(QStringLiteral("hyo.txt.unsaved.Mine12"), "77,\"MINE\",x,\"BAD\"");
+    QSignalSpy recovered(&table, &HighScoreTable::unsavedRecovered);
+    QCOMPARE(table.load().reason(), QString());
+    QTRY_COMPARE(recovered.count(), 1);
+    QCOMPARE(folder.read(TableFile), QByteArray("90,\"A\",80,\"B\",77,\"MINE\",70,\"C\"\r\n"));
+    QStringList kept = {QStringLiteral("hyo.txt.unsaved.Link12"), QStringLiteral("real"),
+                        TableFile};
+    if (geteuid() == 0)
+        kept << QStringLiteral("hyo.txt.unsaved.Other1");
+    kept.sort();
+    QCOMPARE(folder.files(), kept);
+}
+
 void TestHighScoreTable::onlyTheGamesOwnStaleTemporaryFilesAreRemoved() {
     // What a save killed half-way left behind goes at the next start, beside hyo.txt and
     // beside the file it links to, but not while another game is saving, and never a file of
@@ -704,11 +883,18 @@ void TestHighScoreTable::onlyTheGamesOwnStaleTemporaryFilesAreRemoved() {
     QTemporaryDir elsewhere;
     const QString real = elsewhere.filePath(QStringLiteral("scores.txt"));
     QVERIFY(QFile::link(real, folder.path(TableFile)));
-    const QStringList players = {
-        QStringLiteral(".hyo.txt.Ab-123"), QStringLiteral(".hyo.txt.AbC12"),
-        QStringLiteral(".hyo.txt.ガルトラ12"), QStringLiteral("hyo.txt.backup"), BackupFile};
+    QStringList players = {QStringLiteral(".hyo.txt.Ab-123"), QStringLiteral(".hyo.txt.AbC12"),
+                           QStringLiteral(".hyo.txt.ガルトラ12"), QStringLiteral("hyo.txt.backup"),
+                           BackupFile};
     for (const QString &name : players + QStringList{QStringLiteral(".hyo.txt.AbC123")})
         folder.write(name, ShippedLike);
+    // One of that form that another user made is theirs, not a game's of this player.
+    const QString theirs = QStringLiteral(".hyo.txt.Their5");
+    folder.write(theirs, ShippedLike);
+    if (chown(QFile::encodeName(folder.path(theirs)).constData(), 65534, 65534) == 0)
+        players << theirs;
+    else
+        QFile::remove(folder.path(theirs));
     const QString leftThere = elsewhere.filePath(QStringLiteral(".scores.txt.xYz789"));
     QFile there(leftThere);
     QVERIFY(there.open(QIODevice::WriteOnly));
@@ -831,6 +1017,70 @@ private:
 };
 } // namespace
 
+void TestHighScoreTable::aLinkSomeoneElsePutInASharedFolderIsNeverFollowed_data() {
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("linkIsTheirs");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("theirs in a folder all may write, sticky") << 01777 << true << false;
+    QTest::newRow("theirs in a folder all may write") << 0777 << true << false;
+    QTest::newRow("theirs in a folder the group may write") << 0770 << true << false;
+    QTest::newRow("theirs in the player's own folder") << 0755 << true << true;
+    QTest::newRow("the player's own in a shared folder") << 01777 << false << true;
+}
+
+void TestHighScoreTable::aLinkSomeoneElsePutInASharedFolderIsNeverFollowed() {
+    // Another user planted hyo.txt in a shared scores folder as a link to a file of the
+    // player's (say ~/.bashrc): followed, a save would write the table over it, link it into
+    // their folder as a backup, and the start-up clean-up would delete beside it. As the
+    // kernel's protected_symlinks judges, it is followed only where it is the player's or the
+    // folder is the player's alone; otherwise the game says so and keeps the entry.
+    QFETCH(int, folderMode);
+    QFETCH(bool, linkIsTheirs);
+    QFETCH(bool, followed);
+    if (geteuid() != 0)
+        QSKIP("a link of another user's needs root to make here");
+    PlayFolder folder;
+    QTemporaryDir home;
+    const QString bashrc = home.filePath(QStringLiteral(".bashrc"));
+    const QByteArray players = "export PATH=$HOME/bin:$PATH\n";
+    QFile file(bashrc);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(players) == players.size());
+    file.close();
+    const QString besideIt = home.filePath(QStringLiteral("..bashrc.AbC123"));
+    QFile beside(besideIt);
+    QVERIFY(beside.open(QIODevice::WriteOnly));
+    beside.close();
+    const QByteArray link = QFile::encodeName(folder.path(TableFile));
+    QVERIFY(symlink(QFile::encodeName(bashrc).constData(), link.constData()) == 0);
+    if (linkIsTheirs)
+        QVERIFY(lchown(link.constData(), 65534, 65534) == 0);
+    QVERIFY(chmod(QFile::encodeName(folder.path(QString())).constData(), mode_t(folderMode)) == 0);
+
+    const Result loaded = table.load();
+    table.removeStaleTemporaryFiles();
+    const Result entered = table.enter(QStringLiteral("E"), 75);
+    if (followed) {
+        QVERIFY2(!loaded.reason().contains(QStringLiteral("リンク")), qPrintable(loaded.reason()));
+        QCOMPARE(entered.reason(), QString());
+        QVERIFY(!QFile::exists(besideIt));
+        return;
+    }
+    QVERIFY2(loaded.reason().contains(QStringLiteral("ほかのユーザーが作ったリンク")),
+             qPrintable(loaded.reason()));
+    QCOMPARE(entered.kind(), Result::Kind::Failed);
+    QVERIFY2(entered.reason().contains(QStringLiteral("ほかのユーザーが作ったリンク")) &&
+                 entered.reason().contains(QStringLiteral("保存し直します")),
+             qPrintable(entered.reason()));
+    QVERIFY(table.hasUnsaved());
+    QCOMPARE(namesOf(table).at(0), QStringLiteral("E"));
+    QCOMPARE(folder.files(), QStringList{TableFile});
+    QVERIFY(QFile::exists(besideIt));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), players);
+    QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{QStringLiteral("..bashrc.AbC123"), QStringLiteral(".bashrc")}));
+}
+
 void TestHighScoreTable::aTableItsOwnerCannotReadIsKeptAndNeverLost() {
     // hyo.txt at mode 0000, played by a user who cannot read it (as root, nobody): the load
     // says why, the save keeps it as a backup and writes a table the player can read; when it
@@ -869,6 +1119,13 @@ void TestHighScoreTable::aFolderThatTakesNoNewFileGetsTheTableRewrittenInPlace_d
     QTest::newRow("shorter than before")
         << QByteArray("90,\"AAAAAAAA\",80,\"BBBBBBBB\",70,\"C\",60,\"DDDDDDDD\"\r\n")
         << QByteArray("90,\"AAAAAAAA\",80,\"BBBBBBBB\",75,\"E\",70,\"C\"\r\n");
+    // What a rewrite cut short leaves reads as a table, which the next save repairs.
+    QTest::newRow("cut short before the file was cut to the table")
+        << QByteArray("90,\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n            ")
+        << QByteArray("90,\"A\",80,\"B\",75,\"E\",70,\"C\"\r\n");
+    QTest::newRow("cut short while the file grew")
+        << QByteArray("90,\"A\",80,\"B\",70,\"C\",60,\"D\"\r\n") + QByteArray(5, '\0')
+        << QByteArray("90,\"A\",80,\"B\",75,\"E\",70,\"C\"\r\n");
     QTest::newRow("a damaged file, which cannot be kept") << QByteArray("garbage") << QByteArray();
 }
 

@@ -2,6 +2,7 @@
 #include "logic/playerfolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,7 +54,7 @@ private slots:
 private:
     QString path(const QString &name) const { return root->filePath(name); }
     QString folder() const { return path(QStringLiteral("home/.local/share/garutoran")); }
-    Result enter(int waitMs = 60000) const {
+    Result enter(int waitMs = 250) const {
         return enterPlayerFolder(path(QStringLiteral("installed")), waitMs);
     }
     void expectShippedFiles(const QString &in) const {
@@ -136,6 +137,12 @@ void TestPlayerFolder::theFolderIsWhereTheXdgRulesPutIt() {
     QCOMPARE(entered.reason(), QString());
     QCOMPARE(QDir::currentPath(), path(expected));
     expectShippedFiles(path(expected));
+    // Every folder the start made is the player's alone, as the XDG rules ask.
+    for (QString made = path(expected); made != root->path(); made = QFileInfo(made).path()) {
+        struct stat status;
+        QCOMPARE(::stat(QFile::encodeName(made).constData(), &status), 0);
+        QVERIFY2((status.st_mode & 07777) == 0700, qPrintable(made));
+    }
     QCOMPARE(everything(path(expected)),
              (QStringList{QStringLiteral("Garutoran-en.txt"), QStringLiteral("bakyun.wav"),
                           QStringLiteral("hyo.txt"), QStringLiteral("po.wav"),
@@ -243,24 +250,34 @@ void TestPlayerFolder::aMissingInstalledFileIsRefused() {
 }
 
 // Two starts at once prepare the folder one after the other: the lock another start holds is
-// waited for, and a start gives up on one that is never let go.
+// waited for a moment. One held for long (a game stopped in its save) does not hold the start
+// up: the folder is prepared without the clean-up, which the next start with the lock does.
 void TestPlayerFolder::aStartWaitsForAnotherPreparingTheFolder() {
     QVERIFY(QDir().mkpath(folder()));
+    const QString stale = QDir(folder()).filePath(QStringLiteral(".po.wav.AbC123"));
+    write(stale, "half a sound");
     const int other = ::open(QFile::encodeName(folder()).constData(), O_RDONLY | O_DIRECTORY);
     QVERIFY(other >= 0);
     QCOMPARE(::flock(other, LOCK_EX), 0);
 
-    QVERIFY(!enter(200).isDone());
-    QVERIFY(!QFileInfo::exists(QDir(folder()).filePath(QStringLiteral("hyo.txt"))));
+    QElapsedTimer started;
+    started.start();
+    const Result held = enter();
+    QVERIFY2(started.elapsed() < 500, qPrintable(QString::number(started.elapsed())));
+    QCOMPARE(held.reason(), QString());
+    expectShippedFiles(folder());
+    QVERIFY(QFileInfo::exists(stale));
 
+    QVERIFY(QDir::setCurrent(previous));
     std::thread otherEnds([other] {
-        ::usleep(300 * 1000);
+        ::usleep(100 * 1000);
         ::close(other);
     });
-    const Result afterWaiting = enter();
+    const Result afterWaiting = enter(2000);
     otherEnds.join();
     QCOMPARE(afterWaiting.reason(), QString());
     expectShippedFiles(folder());
+    QVERIFY(!QFileInfo::exists(stale));
 }
 
 void TestPlayerFolder::theInstalledFilesAreFoundBesideTheProgramOnly() {
