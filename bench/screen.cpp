@@ -1,0 +1,59 @@
+#include "screen.h"
+
+#include "stats.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <unistd.h>
+
+QImage grab(QRect r) {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, r.x(), r.y(), r.width(), r.height())
+        .toImage();
+}
+
+bool waitUntil(const std::function<bool()> &test, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (test())
+            return true;
+        usleep(200);
+    }
+    return false;
+}
+
+bool colourAt(QPoint p, QRgb colour) {
+    return grab(QRect(p, QSize(1, 1))).pixel(0, 0) == colour;
+}
+
+bool colourIn(QRect column, QRgb colour) {
+    const QImage image = grab(column);
+    for (int y = 0; y < image.height(); ++y)
+        if (image.pixel(0, y) == colour)
+            return true;
+    return false;
+}
+
+double startUntilPainted(QProcess &process, const QString &program, const QStringList &args,
+                         const QString &folder, QPoint probe,
+                         const std::function<bool(QRgb)> &painted) {
+    waitUntil([&] { return colourAt(probe, qRgb(0, 0, 0)); }, 3000);
+    process.setWorkingDirectory(folder);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, args);
+    const bool shown =
+        waitUntil([&] { return painted(grab(QRect(probe, QSize(1, 1))).pixel(0, 0)); }, 15000);
+    return shown ? double(clock.nsecsElapsed()) / 1e6 : NaN;
+}
+
+QString minimalGeometry(QPoint at) {
+    return QStringLiteral("%1x%2+%3+%4")
+        .arg(places::TitleSize.width())
+        .arg(places::TitleSize.height())
+        .arg(at.x())
+        .arg(at.y());
+}
