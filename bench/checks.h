@@ -33,7 +33,8 @@ inline int exitCode(const std::vector<Verdict> &verdicts) {
 }
 
 // The order in which round `round` starts `programs` programs: each round begins one further
-// on, so that every program comes first, and after every other, equally often.
+// on, so that over the rounds every program takes every place in the order equally often (the
+// first start after a pause, and the one after the heaviest, fall on each in turn).
 inline std::vector<std::size_t> rotatedOrder(std::size_t round, std::size_t programs) {
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < programs; ++i)

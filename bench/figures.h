@@ -56,11 +56,14 @@ struct PlayerFigures {
     // Changes on the screen that were no sample of a release: faster than a round trip to the
     // X server, or reported drawn with no pixel changed.
     double droppedFast = NaN, droppedUnseen = NaN;
+    double roundTrip = NaN; // the median round trip to the X server just before a release
 };
 
+// A desktop's player started at a release, to its first sound.
 struct SoundReference {
     QString name;
     double toSoundMs = NaN;
+    Count count;
 };
 
 // The game's sounds on one server and setting, beside the desktop's players.

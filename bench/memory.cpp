@@ -6,6 +6,8 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -21,7 +23,8 @@ MemoryFigures memoryFigures(const QString &folder) {
     using places::MainAt, places::TitleAt, places::TitleOk;
     MemoryFigures f;
     f.measured = true;
-    f.reads = Count::of(0, 1); // until read
+    f.reads = Count::of(0, MemoryReads); // until read
+    f.cpuReads = Count::of(0, CpuReads);
     QProcess game, minimal, text, label, running;
     const double started =
         startUntilPainted(game, besideMe(QStringLiteral("garutoran")), {}, folder,
@@ -46,10 +49,26 @@ MemoryFigures memoryFigures(const QString &folder) {
                           {QStringLiteral("-geometry"), minimalGeometry({1300, 700}), u"label"_qs},
                           folder, QPoint(1305, 705), notBlack);
     QThread::msleep(1000); // let both sounds finish loading and the windows settle
-    f.rss = rssMiB(game.processId());
-    f.labelRss = rssMiB(label.processId());
-    f.pss = pssMiB(game.processId());
-    f.labelPss = pssMiB(label.processId());
+    // Read ten times, a tenth of a second apart, the game first and the label first in turn:
+    // the medians.
+    Values rss, labelRss, pss, labelPss;
+    for (int read = 0; read < MemoryReads; ++read) {
+        const bool gameFirst = read % 2 == 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == gameFirst) {
+                rss.push_back(rssMiB(game.processId()));
+                pss.push_back(pssMiB(game.processId()));
+            } else {
+                labelRss.push_back(rssMiB(label.processId()));
+                labelPss.push_back(pssMiB(label.processId()));
+            }
+        }
+        QThread::msleep(100);
+    }
+    f.rss = median(rss);
+    f.labelRss = median(labelRss);
+    f.pss = median(pss);
+    f.labelPss = median(labelPss);
     f.ratioToLabel = f.rss / f.labelRss;
     f.pssRatioToLabel = f.pss / f.labelPss;
 
@@ -69,39 +88,59 @@ MemoryFigures memoryFigures(const QString &folder) {
         std::fprintf(stderr, "the minimal program or the running game did not start\n");
     QThread::msleep(1000);
 
-    f.minimalRss = rssMiB(minimal.processId());
+    Values minimalRss, textRss, minimalPss;
+    for (int read = 0; read < MemoryReads; ++read) {
+        minimalRss.push_back(rssMiB(minimal.processId()));
+        textRss.push_back(rssMiB(text.processId()));
+        minimalPss.push_back(pssMiB(minimal.processId()));
+        QThread::msleep(100);
+    }
+    f.minimalRss = median(minimalRss);
     f.ratio = f.rss / f.minimalRss;
-    f.textRss = rssMiB(text.processId());
+    f.textRss = median(textRss);
     f.ratioToText = f.rss / f.textRss;
-    f.minimalPss = pssMiB(minimal.processId());
-    // One reading of each program, there if all of them were running.
-    bool read = runningReady;
-    for (double v : {f.rss, f.minimalRss, f.textRss, f.labelRss, f.pss, f.labelPss, f.minimalPss})
-        read = read && !std::isnan(v);
-    f.reads = Count::of(read ? 1 : 0, 1);
+    f.minimalPss = median(minimalPss);
+    // The reads of every program, counted where all of them were running.
+    size_t reads = runningReady ? size_t(MemoryReads) : 0;
+    for (const Values *v : {&rss, &labelRss, &pss, &labelPss, &minimalRss, &textRss, &minimalPss})
+        reads = std::min(reads, size_t(std::count_if(v->begin(), v->end(),
+                                                     [](double x) { return !std::isnan(x); })));
+    f.reads = Count::of(reads, MemoryReads);
 
+    // CPU time over ten seconds, read each second: the median of the ten.
     const qint64 pids[3] = {game.processId(), minimal.processId(), running.processId()};
-    double ticks[2][3], run[2][3];
+    Values ticks[3], run[3];
+    double ticksAt[3], runAt[3];
+    for (int i = 0; i < 3; ++i) {
+        ticksAt[i] = cpuSeconds(pids[i]);
+        runAt[i] = runSeconds(pids[i]);
+    }
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; i < 3; ++i) {
-        ticks[0][i] = cpuSeconds(pids[i]);
-        run[0][i] = runSeconds(pids[i]);
+    for (int read = 0; read < CpuReads; ++read) {
+        QThread::msleep(1000);
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        clock.restart();
+        for (int i = 0; i < 3; ++i) {
+            const double t = cpuSeconds(pids[i]), r = runSeconds(pids[i]);
+            ticks[i].push_back((t - ticksAt[i]) / seconds * 100);
+            run[i].push_back((r - runAt[i]) / seconds * 100);
+            ticksAt[i] = t;
+            runAt[i] = r;
+        }
     }
-    QThread::msleep(10000);
-    for (int i = 0; i < 3; ++i) {
-        ticks[1][i] = cpuSeconds(pids[i]);
-        run[1][i] = runSeconds(pids[i]);
-    }
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    auto percent = [&](double(&t)[2][3], int i) { return (t[1][i] - t[0][i]) / seconds * 100; };
-    f.idleCpu = percent(ticks, 0);
-    f.idleCpuMinimal = percent(ticks, 1);
-    f.runningCpu = percent(ticks, 2);
-    f.idleCpuSched = percent(run, 0);
-    f.idleCpuMinimalSched = percent(run, 1);
-    f.runningCpuSched = percent(run, 2);
-    f.cpuReads = f.reads;
+    f.idleCpu = median(ticks[0]);
+    f.idleCpuMinimal = median(ticks[1]);
+    f.runningCpu = median(ticks[2]);
+    f.idleCpuSched = median(run[0]);
+    f.idleCpuMinimalSched = median(run[1]);
+    f.runningCpuSched = median(run[2]);
+    size_t cpuReads = runningReady ? size_t(CpuReads) : 0;
+    for (const Values &v : ticks)
+        cpuReads = std::min(cpuReads, size_t(std::count_if(v.begin(), v.end(), [](double x) {
+                                return !std::isnan(x);
+                            })));
+    f.cpuReads = Count::of(cpuReads, CpuReads);
     stop(running);
     stop(label);
     stop(text);

@@ -6,8 +6,8 @@
 #include <QString>
 
 // How many samples each phase means to take.
-constexpr int TickGames = 10, ClockTicks = 500, Shots = 40, StartupRuns = 8, MenuPairs = 100,
-              SoundEvents = 20, FileRuns = 5;
+constexpr int TickGames = 10, ClockTicks = 500, Shots = 40, StartupRuns = 20, MenuPairs = 100,
+              SoundEvents = 20, FileRuns = 5, MemoryReads = 10, CpuReads = 10;
 // The soak: games in one process, and the one after which it should hold all it ever will.
 constexpr int SoakGames = 1000, SoakSettled = 20;
 // The player's path: game processes side by side, each on a display of its own, playing its

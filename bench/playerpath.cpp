@@ -49,6 +49,18 @@ PlayerFigures figuresOf(const Samples &s, int unanswered) {
     f.labelFirst = spreadOf(samplesOf(s, "minimal.first"), LabelProcesses);
     if (unanswered > 0)
         f.unansweredToBox = spreadOf(samplesOf(s, "game.unanswered"), PlayerDisplays * unanswered);
+    auto sum = [&](const char *key) {
+        double total = 0;
+        for (double v : samplesOf(s, key))
+            total += v;
+        return total;
+    };
+    f.droppedFast = sum("game.dropped_fast") + sum("minimal.dropped_fast");
+    f.droppedUnseen = sum("game.dropped_unseen") + sum("minimal.dropped_unseen");
+    Values roundTrips = samplesOf(s, "game.round_trip");
+    for (double v : samplesOf(s, "minimal.round_trip"))
+        roundTrips.push_back(v);
+    f.roundTrip = median(roundTrips);
     const double label = f.labelRelease.median;
     f.releaseToScoreRatio = f.releaseToScore.median / label;
     f.firstShotRatio = f.firstShot.median / label;

@@ -1,14 +1,14 @@
 #include "probes.h"
+#include "fakeinput.h"
+#include "probesupport.h"
 
 #include "gui/application.h"
 #include "gui/controls.h"
 #include "gui/fonts.h"
 #include "gui/helpwindow.h"
-#include "gui/mainwindow.h"
 #include "gui/messagebox.h"
 #include "gui/sound.h"
 #include "logic/highscoretable.h"
-#include "logic/randomsource.h"
 #include "logic/textfile.h"
 
 #include <QDir>
@@ -17,13 +17,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <map>
 #include <random>
@@ -32,14 +29,14 @@
 namespace probes {
 
 namespace {
+// Samples are kept until the end, so that no output is written while the timers run.
+std::map<std::string, std::vector<double>> samples;
+} // namespace
 
 double nowMs() {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
-
-// Samples are kept until the end, so that no output is written while the timers run.
-std::map<std::string, std::vector<double>> samples;
 
 void record(const std::string &name, double value) {
     samples[name].push_back(value);
@@ -52,123 +49,7 @@ void printSamples() {
     std::fflush(stdout);
 }
 
-// Draws the same number every time: where the probes want the gunman.
-class FixedRandom : public RandomSource {
-public:
-    explicit FixedRandom(float value) : value(value) {}
-    void reseed() override {}
-    float draw() override { return value; }
-    float value;
-};
-
-bool showForm(MainWindow &form) {
-    form.show();
-    return QTest::qWaitForWindowExposed(&form);
-}
-
-// The reaction count as the game runs it: the gunman shows and nobody shoots, so the handler
-// disables and re-enables the reaction timer fifty times. A stamp is connected beside the game's
-// handler.
-int reactionTicks(Sounds &sounds, int games) {
-    HighScoreTable table;
-    FixedRandom random(0.0f); // the gunman at the first pop-up
-    MainWindow form(table, random, sounds);
-    if (!showForm(form))
-        return 2;
-    double start = 0, last = 0;
-    int played = 0, count = 0;
-    auto startGame = [&] {
-        form.game().reset();
-        form.game().start();
-        // The pop-up that shows the gunman, run at once rather than after 3.2 s of waiting. The
-        // count starts when the pop-up has enabled the timer, at its end.
-        start = nowMs();
-        count = 0;
-        form.game().popUp();
-        last = nowMs();
-    };
-    // The stamp goes first, so that it tells when the timer woke, not when the game's handler
-    // (which ends the game at the fiftieth tick) was done.
-    Game &game = form.game();
-    const SteadyTimer *timer = &game.reactionTimer();
-    QObject::disconnect(timer, &SteadyTimer::timeout, &game, &Game::reactionTick);
-    QObject::connect(timer, &SteadyTimer::timeout, &form, [&] {
-        const double now = nowMs();
-        record("tick", now - last);
-        // How far the tick is off the 50 ms grid laid from the gunman's showing.
-        record("late", now - start - 50 * ++count);
-        last = now;
-        if (count == 50) { // this tick ends the game
-            record("count", now - start);
-            if (++played == games)
-                QCoreApplication::exit(0);
-            else
-                QTimer::singleShot(100, &form, startGame);
-        }
-    });
-    QObject::connect(timer, &SteadyTimer::timeout, &game, &Game::reactionTick);
-    QTimer::singleShot(200, &form, startGame);
-    qApp->exec();
-    return 0;
-}
-
-// The same count on a plain QTimer of Qt's default type, stopped and restarted by its handler
-// as the game's is: what a plain Qt program gets.
-int coarseTicks(int games) {
-    QTimer timer;
-    timer.setInterval(50);
-    double start = 0, last = 0;
-    int count = 0, played = 0;
-    auto startGame = [&] {
-        count = 0;
-        start = last = nowMs();
-        timer.start();
-    };
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const double now = nowMs();
-        timer.stop();
-        record("tick", now - last);
-        record("late", now - start - 50 * ++count);
-        last = now;
-        if (count < 50) {
-            timer.start();
-            return;
-        }
-        record("count", now - start);
-        if (++played == games)
-            QCoreApplication::exit(0);
-        else
-            QTimer::singleShot(100, startGame);
-    });
-    QTimer::singleShot(200, startGame);
-    qApp->exec();
-    return 0;
-}
-
-// Pop-ups from Start as the game runs them, the gunman at the tenth: ten intervals of the pop-up
-// timer.
-int popups(Sounds &sounds, int count) {
-    HighScoreTable table;
-    FixedRandom random(0.95f); // the gunman at the tenth pop-up
-    MainWindow form(table, random, sounds);
-    if (!showForm(form))
-        return 2;
-    double last = 0;
-    int seen = 0;
-    QObject::connect(&form.game().popUpTimer(), &SteadyTimer::timeout, &form, [&] {
-        const double now = nowMs();
-        record("popup", now - last);
-        last = now;
-        if (++seen == count)
-            QCoreApplication::exit(0);
-    });
-    QTimer::singleShot(200, &form, [&] {
-        last = nowMs();
-        form.game().start();
-    });
-    qApp->exec();
-    return 0;
-}
+namespace {
 
 // Stamps the score label's first paint after the shot changed its text. The paint is run here, so
 // the stamp falls after it.
@@ -255,13 +136,17 @@ protected:
 };
 
 // The game's sounds on the sound server the benchmark started: pop-ups, each stamped at the
-// civilian's first paint, then shots on the gunman, each stamped at the release. The pop-ups
+// civilian's first paint, then shots on the gunman through XTest, each stamped as the release
+// is sent. The pop-ups
 // are run at once, a little apart, rather than after 3.2 s each.
 int gameSounds(Sounds &sounds, int count) {
     HighScoreTable table;
     FixedRandom random(0.95f); // the gunman at the tenth pop-up
     MainWindow form(table, random, sounds);
     if (!showForm(form))
+        return 2;
+    FakeInput mouse;
+    if (!mouse.isOpen())
         return 2;
     FirstPaint *painted = nullptr;
     int popped = 0, fired = 0;
@@ -271,14 +156,15 @@ int gameSounds(Sounds &sounds, int count) {
         form.game().start();
         form.game().popUp();
         // Once the gunman's pop-up sound has ended.
+        // The shot through the X server, as a player's mouse makes it, so that it is timed as
+        // the desktop's players are: from the release that the server passes on.
         QTimer::singleShot(300, &form, [&] {
-            QWindow *window = form.windowHandle();
             const QWidget *gunman = form.findChild<QWidget *>(QStringLiteral("gunman"));
-            const QPoint at = gunman->mapTo(&form, gunman->rect().center());
-            QTest::mousePress(window, Qt::LeftButton, {}, at);
-            QTimer::singleShot(5, &form, [&, window, at] {
+            mouse.moveTo(gunman->mapToGlobal(gunman->rect().center()));
+            mouse.button(true);
+            QTimer::singleShot(5, &form, [&] {
                 record("release", nowMs());
-                QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+                mouse.button(false);
                 QTimer::singleShot(900, &form, [&] {
                     if (++fired == count)
                         QCoreApplication::exit(0);
@@ -385,28 +271,6 @@ int files(int runs) {
         }
         QFile::remove(TableFile);
     }
-    return 0;
-}
-
-// The reference for the reaction count: a plain loop that sleeps to each 50 ms step of an
-// absolute grid on the monotonic clock, as close to its steps as the system wakes a thread.
-int clockTicks(int ticks) {
-    timespec next;
-    clock_gettime(CLOCK_MONOTONIC, &next);
-    double last = nowMs();
-    for (int i = 0; i < ticks; ++i) {
-        next.tv_nsec += 50'000'000;
-        if (next.tv_nsec >= 1'000'000'000) {
-            next.tv_nsec -= 1'000'000'000;
-            ++next.tv_sec;
-        }
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
-        }
-        const double now = nowMs();
-        record("tick", now - last);
-        last = now;
-    }
-    printSamples();
     return 0;
 }
 

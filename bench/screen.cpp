@@ -20,7 +20,9 @@ bool waitUntil(const std::function<bool()> &test, int timeoutMs) {
     while (clock.elapsed() < timeoutMs) {
         if (test())
             return true;
-        usleep(200);
+        // Each look is a round trip to the X server the programs draw on: often enough to see
+        // a frame within a millisecond, seldom enough to leave the server to them.
+        usleep(1000);
     }
     return false;
 }

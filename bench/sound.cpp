@@ -1,7 +1,9 @@
 // The game's sounds on sound servers of their own, recorded from a null sink's monitor, beside
 // the desktop's own players in the same run.
+#include "fakeinput.h"
 #include "phases.h"
 #include "processes.h"
+#include "screen.h"
 #include "tests/soundserver.h"
 
 #include <QThread>
@@ -58,12 +60,42 @@ Values eventToSound(const Values &events, const std::vector<Heard> &heard) {
     return delays;
 }
 
-// A program that plays the pop-up sound as a desktop's tools do, started by this process 20
-// times, 400 ms apart: its figure includes starting a process and connecting.
+// A program that plays the shot's sound as a desktop's tools do, started by a plain Qt window
+// on each release of a click sent through the X server, 20 clicks 400 ms apart: its figure
+// includes starting a process and connecting, from the same kind of release as the game's.
 struct ReferencePlayer {
     QString name, program;
     QStringList args;
 };
+
+// Releases on a window that starts the player at each: when each release was sent.
+Values clickToPlay(const ReferencePlayer &reference, const QString &folder) {
+    QProcess window;
+    const QPoint at(1300, 700);
+    const double shown = startUntilPainted(
+        window, besideMe(QStringLiteral("bench_minimal")),
+        QStringList{u"-geometry"_qs, minimalGeometry(at), u"play"_qs, reference.program} +
+            reference.args,
+        folder, at + QPoint(5, 5), [](QRgb c) { return qGray(c) > 0; });
+    FakeInput mouse;
+    Values released;
+    if (std::isnan(shown) || !mouse.isOpen()) {
+        std::fprintf(stderr, "no window to play %s from\n", qPrintable(reference.name));
+        stop(window);
+        return released;
+    }
+    QThread::msleep(300);
+    mouse.moveTo(at + QPoint(100, 100));
+    for (int n = 0; n < SoundEvents; ++n) {
+        mouse.button(true);
+        QThread::msleep(5);
+        released.push_back(nowMs());
+        mouse.button(false);
+        QThread::msleep(400);
+    }
+    stop(window);
+    return released;
+}
 
 // The game's sounds on the sound server running now, recorded from its null sink's monitor by
 // the recorder with the arguments given: from the pop-up's frame and from the release of a shot
@@ -98,18 +130,14 @@ SoundFigures soundFiguresOn(const QString &folder, const QStringList &recorderAr
     QThread::msleep(1000);
     // The cached sample that pactl plays, uploaded once.
     QProcess::execute(QStringLiteral("pactl"),
-                      {QStringLiteral("upload-sample"), folder + u"/po.wav"_qs,
-                       QStringLiteral("garutoran-bench-po")});
+                      {QStringLiteral("upload-sample"), folder + u"/bakyun.wav"_qs,
+                       QStringLiteral("garutoran-bench-shot")});
     const double referencesFrom = nowMs();
     std::vector<Values> referenceAt(references.size());
     std::vector<double> referenceFrom(references.size());
     for (size_t i = 0; i < references.size(); ++i) {
         referenceFrom[i] = nowMs();
-        for (int n = 0; n < 20; ++n) {
-            referenceAt[i].push_back(nowMs());
-            QProcess::startDetached(references[i].program, references[i].args);
-            QThread::msleep(400);
-        }
+        referenceAt[i] = clickToPlay(references[i], folder);
     }
     QThread::msleep(500);
     recorder.terminate();
@@ -127,7 +155,9 @@ SoundFigures soundFiguresOn(const QString &folder, const QStringList &recorderAr
         for (const Heard &h : heard)
             if (h.onset >= referenceFrom[i] && h.onset < to)
                 theirs.push_back(h);
-        f.references.push_back({references[i].name, median(eventToSound(referenceAt[i], theirs))});
+        const Values delays = eventToSound(referenceAt[i], theirs);
+        f.references.push_back(
+            {references[i].name, median(delays), Count::of(delays.size(), SoundEvents)});
     }
     const Values popups = samplesOf(game, "sounds.popup"),
                  releases = samplesOf(game, "sounds.release");
@@ -176,10 +206,10 @@ void soundFigures(Figures &f, const QString &folder) {
         s->popups = s->releases = Count::of(0, SoundEvents);
         s->played = Count::of(0, 3 * SoundEvents);
     }
-    const QString po = folder + u"/po.wav"_qs;
-    const ReferencePlayer paplay = {u"paplay"_qs, u"paplay"_qs, {po}};
+    const QString shot = folder + u"/bakyun.wav"_qs;
+    const ReferencePlayer paplay = {u"paplay"_qs, u"paplay"_qs, {shot}};
     const ReferencePlayer pactl = {
-        u"pactl"_qs, u"pactl"_qs, {u"play-sample"_qs, u"garutoran-bench-po"_qs}};
+        u"pactl"_qs, u"pactl"_qs, {u"play-sample"_qs, u"garutoran-bench-shot"_qs}};
     {
         SoundServer server;
         if (server.isRunning())
@@ -192,7 +222,7 @@ void soundFigures(Figures &f, const QString &folder) {
         std::fprintf(stderr, "PipeWire did not start\n");
         return;
     }
-    const ReferencePlayer pwPlay = {u"pw-play"_qs, u"pw-play"_qs, {po}};
+    const ReferencePlayer pwPlay = {u"pw-play"_qs, u"pw-play"_qs, {shot}};
     // A recorder asking for 2 ms through the PulseAudio service gets 256 frames (its least
     // period), so the graph runs at the game's 128; here it is recorded natively at that period,
     // each cycle stamped with its time, and at 1024 frames, where blocks that come 21 ms at a

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 
 namespace {
 
@@ -71,27 +73,36 @@ StartupFigures startupFigures(const QString &folder) {
     const QStringList geometry = {QStringLiteral("-geometry"), minimalGeometry(places::TitleAt)};
     auto green = [](QRgb c) { return c == TitleGreen; };
     auto notBlack = [](QRgb c) { return qGray(c) > 0; };
-    Values gameMs, minimalMs, textMs, labelMs;
-    // One start of each first, unmeasured, so that all find their files in the cache.
-    for (int run = -1; run < StartupRuns; ++run) {
-        QProcess g, m, t, l;
-        const double gt = startUntilPainted(g, game, {}, folder, probe, green);
-        stop(g);
-        const double mt = startUntilPainted(m, minimal, geometry, folder, probe, notBlack);
-        stop(m);
-        const double tt = startUntilPainted(t, minimal, geometry + QStringList{u"text"_qs}, folder,
-                                            probe, notBlack);
-        stop(t);
-        const double lt = startUntilPainted(l, minimal, geometry + QStringList{u"label"_qs}, folder,
-                                            probe, notBlack);
-        stop(l);
-        if (run >= 0) {
-            keep(gameMs, gt, "start-up of the game");
-            keep(minimalMs, mt, "start-up of the minimal program");
-            keep(textMs, tt, "start-up of the text program");
-            keep(labelMs, lt, "start-up of the label program");
+    // The game and the three references, each round in an order rotated from the last, so
+    // that none is always the first after a pause or the one after the heaviest.
+    struct Program {
+        QString path;
+        QStringList args;
+        std::function<bool(QRgb)> painted;
+        const char *what;
+        Values ms;
+    };
+    Program programs[] = {
+        {game, {}, green, "start-up of the game", {}},
+        {minimal, geometry, notBlack, "start-up of the minimal program", {}},
+        {minimal, geometry + QStringList{u"text"_qs}, notBlack, "start-up of the text program", {}},
+        {minimal,
+         geometry + QStringList{u"label"_qs},
+         notBlack,
+         "start-up of the label program",
+         {}}};
+    // One round first, unmeasured, so that all find their files in the cache.
+    for (int run = -1; run < StartupRuns; ++run)
+        for (size_t i : checks::rotatedOrder(size_t(run + 1), std::size(programs))) {
+            Program &p = programs[i];
+            QProcess process;
+            const double ms = startUntilPainted(process, p.path, p.args, folder, probe, p.painted);
+            stop(process);
+            if (run >= 0)
+                keep(p.ms, ms, p.what);
         }
-    }
+    const Values &gameMs = programs[0].ms, &minimalMs = programs[1].ms, &textMs = programs[2].ms,
+                 &labelMs = programs[3].ms;
     f.game = spreadOf(gameMs, StartupRuns);
     f.minimal = spreadOf(minimalMs, StartupRuns);
     f.text = spreadOf(textMs, StartupRuns);

@@ -69,10 +69,12 @@ void timerRows(Table &t, const TimerFigures &k, const QString &when, bool loaded
           std::fabs(k.tickMedianError) <= 0.5 && k.tickP99Error <= p99Target, k.ticks, {}, held);
     t.row(QStringLiteral("  p99 better than coarse by"),
           number(k.coarseTickP99Error / k.tickP99Error, 1) + u" x"_qs, {},
-          QStringLiteral(">= 10 x"),
+          QStringLiteral("(retired)"),
           QStringLiteral("coarse n %1/%2")
               .arg(number(k.coarseTicks.n, 0), number(k.coarseTicks.planned, 0)),
-          k.coarseTickP99Error / k.tickP99Error >= 10, k.ticks.against(k.coarseTicks), {}, held);
+          // Both timers wake when the system wakes them: their ratio measures the machine's timer
+          // slack, not the game (bench/README.md).
+          std::nullopt, k.ticks.against(k.coarseTicks), {}, held);
     t.row(QStringLiteral("  p99 against a C loop (%1)").arg(when),
           number(k.tickP99Ratio, 2) + u" x"_qs, u"C p99 "_qs + number(k.clockTickP99Error, 3),
           QStringLiteral("<= 2 x"),
@@ -127,6 +129,10 @@ void playerRows(Table &t, const PlayerFigures &k, const QString &when, bool wayl
           number(k.firstMark.median, 2) + u" ms"_qs, max(k.firstMark), withinMinimal,
           number(k.firstMarkRatio, 2) + u" x"_qs, k.firstMarkRatio <= 1.5, withLabel(k.firstMark),
           labelSpread(k.firstMark), held);
+    t.row(QStringLiteral("  changes no release made (%1)").arg(when), number(k.droppedFast, 0),
+          QStringLiteral("unseen %1").arg(number(k.droppedUnseen, 0)), QStringLiteral("(dropped)"),
+          u"sooner than a round trip (median "_qs + number(k.roundTrip, 3) + u" ms)"_qs,
+          std::nullopt);
     if (wayland) // only the shot's path is played on Wayland
         return;
     const Spread &box = k.unansweredToBox;
@@ -137,20 +143,26 @@ void playerRows(Table &t, const PlayerFigures &k, const QString &when, bool wayl
 }
 
 void soundRows(Table &t, const SoundFigures &k, const QString &where) {
+    // The desktop's players started from the same kind of release as the shot's, each with its
+    // samples where some were not heard.
     QStringList references;
     for (const SoundReference &r : k.references)
-        references << r.name + u' ' + number(r.toSoundMs, 1);
+        references << r.name + u' ' + number(r.toSoundMs, 1) +
+                          (r.count.complete()
+                               ? QString()
+                               : QStringLiteral(" n %1/%2")
+                                     .arg(number(r.count.n, 0), number(r.count.planned, 0)));
     const bool fast = k.popupToSound <= 10 && k.releaseToSound <= 10 && k.worst <= 20;
     t.row(u"pop-up's frame to its sound"_qs + where, number(k.popupToSound, 2) + u" ms"_qs,
           u"worst "_qs + number(k.worst, 2), QStringLiteral("<=10, worst<=20"),
-          references.join(u", "_qs), fast, k.popups);
+          QStringLiteral("from the civilian's first paint"), fast, k.popups);
     t.row(u"release to the shot's sound"_qs + where, number(k.releaseToSound, 2) + u" ms"_qs, {},
-          QStringLiteral("<= 10 ms"),
-          std::isnan(k.xruns) ? QString() : QStringLiteral("%1 cycles missed").arg(k.xruns),
+          QStringLiteral("<= 10 ms"), u"XTest release: "_qs + references.join(u", "_qs),
           k.releaseToSound <= 10, k.releases);
     t.row(QStringLiteral("  game's sounds heard whole"), number(k.heardWhole, 3), {},
           QStringLiteral("1"),
-          QStringLiteral("%1 heard of %2 played").arg(k.soundsHeard).arg(k.soundsPlayed),
+          QStringLiteral("%1 heard of %2 played").arg(k.soundsHeard).arg(k.soundsPlayed) +
+              (std::isnan(k.xruns) ? QString() : QStringLiteral(", %1 cycles missed").arg(k.xruns)),
           k.heardWhole == 1, k.played);
 }
 
@@ -165,8 +177,8 @@ void startupRows(Table &t, const StartupFigures &s) {
           number(s.text.median, 1) + u" ms, "_qs + number(s.ratioToText, 2) + u" x"_qs,
           std::nullopt);
     t.row(QStringLiteral("  against one label in the game's font"),
-          number(s.ratioToLabel, 2) + u" x"_qs, {}, QStringLiteral("<= 1.2 x"),
-          number(s.label.median, 1) + u" ms"_qs, s.ratioToLabel <= 1.2, s.starts,
+          number(s.ratioToLabel, 2) + u" x"_qs, {}, QStringLiteral("<= 1.1 x"),
+          number(s.label.median, 1) + u" ms"_qs, s.ratioToLabel <= 1.1, s.starts,
           widerSpread(s.label.max - s.label.min, "max-min", s.game.median, "ms"));
     t.row(QStringLiteral("  from the menu entry, installed"), number(s.ratioMenu, 2) + u" x"_qs,
           number(s.menu, 1) + u" ms"_qs, QStringLiteral("<= 1.05 x"),
@@ -191,12 +203,12 @@ void memoryRows(Table &t, const MemoryFigures &m) {
           m.pssRatioToLabel <= 1.4, m.reads);
     t.row(QStringLiteral("  PSS of the empty window, later"), {}, {}, {},
           u"minimal "_qs + number(m.minimalPss, 1) + u" MiB"_qs, std::nullopt);
-    t.row(QStringLiteral("CPU, main window, no game, 10 s"), number(m.idleCpu, 2) + u" %"_qs,
+    t.row(QStringLiteral("CPU, main window, no game, 10 x 1 s"), number(m.idleCpu, 2) + u" %"_qs,
           u"sched "_qs + number(m.idleCpuSched, 3) + u" %"_qs, QStringLiteral("< 0.5 % of a core"),
           u"minimal "_qs + number(m.idleCpuMinimal, 2) + u" %, sched "_qs +
               number(m.idleCpuMinimalSched, 3),
           m.idleCpu < 0.5, m.cpuReads);
-    t.row(QStringLiteral("CPU, running game before gunman, 10 s"),
+    t.row(QStringLiteral("CPU, running game before gunman, 10x1s"),
           number(m.runningCpu, 2) + u" %"_qs,
           u"sched "_qs + number(m.runningCpuSched, 3) + u" %"_qs,
           QStringLiteral("< 0.5 % of a core"), {}, m.runningCpu < 0.5, m.cpuReads);
@@ -266,166 +278,4 @@ std::vector<Verdict> printTable(const Figures &f) {
                 "minus nominal, p99 of their magnitude; n: samples taken of those planned)\n",
                 f.cores, qPrintable(number(f.load.busyCores, 1)));
     return t.verdicts;
-}
-
-namespace {
-
-// The JSON line's fields: every figure under a name of its own.
-class Json {
-public:
-    void add(const QString &key, double value) {
-        parts << u'"' + key + u"\": "_qs +
-                     (std::isnan(value) ? u"null"_qs : QString::number(value, 'g', 6));
-    }
-    void add(const QString &key, const Count &c) {
-        add(key + u"_n"_qs, c.n);
-        add(key + u"_planned"_qs, c.planned);
-    }
-    void add(const QString &key, const Spread &s) {
-        add(key + u"_ms"_qs, s.median);
-        add(key + u"_min_ms"_qs, s.min);
-        add(key + u"_max_ms"_qs, s.max);
-        add(key, s.count);
-    }
-    QStringList parts;
-};
-
-void json(Json &j, const QString &p, const TimerFigures &t) {
-    if (!t.measured)
-        return;
-    j.add(p + u"tick_median_error_ms"_qs, t.tickMedianError);
-    j.add(p + u"tick_p99_error_ms"_qs, t.tickP99Error);
-    j.add(p + u"tick_max_error_ms"_qs, t.tickMaxError);
-    j.add(p + u"tick_late_median_ms"_qs, t.tickLateMedian);
-    j.add(p + u"tick_late_p99_ms"_qs, t.tickLateP99);
-    j.add(p + u"coarse_tick_late_p99_ms"_qs, t.coarseTickLateP99);
-    j.add(p + u"count_50_s"_qs, t.count50);
-    j.add(p + u"count_50_worst_s"_qs, t.count50Worst);
-    j.add(p + u"coarse_tick_median_error_ms"_qs, t.coarseTickMedianError);
-    j.add(p + u"coarse_tick_p99_error_ms"_qs, t.coarseTickP99Error);
-    j.add(p + u"coarse_count_50_s"_qs, t.coarseCount50);
-    j.add(p + u"clock_tick_median_error_ms"_qs, t.clockTickMedianError);
-    j.add(p + u"clock_tick_p99_error_ms"_qs, t.clockTickP99Error);
-    j.add(p + u"tick_p99_ratio"_qs, t.tickP99Ratio);
-    j.add(p + u"popup_median_error_ms"_qs, t.popupMedianError);
-    j.add(p + u"popup_max_error_ms"_qs, t.popupMaxError);
-    j.add(p + u"ticks"_qs, t.ticks);
-    j.add(p + u"coarse_ticks"_qs, t.coarseTicks);
-    j.add(p + u"counts"_qs, t.counts);
-    j.add(p + u"clock_ticks"_qs, t.clockTicks);
-    j.add(p + u"popups"_qs, t.popups);
-}
-
-void json(Json &j, const QString &p, const PlayerFigures &f) {
-    if (!f.measured)
-        return;
-    j.add(p + u"release_to_score"_qs, f.releaseToScore);
-    j.add(p + u"first_shot"_qs, f.firstShot);
-    j.add(p + u"release_to_mark"_qs, f.releaseToMark);
-    j.add(p + u"first_mark"_qs, f.firstMark);
-    j.add(p + u"unanswered_to_box"_qs, f.unansweredToBox);
-    j.add(p + u"minimal_release_to_label"_qs, f.labelRelease);
-    j.add(p + u"minimal_first_release"_qs, f.labelFirst);
-    j.add(p + u"release_to_score_ratio"_qs, f.releaseToScoreRatio);
-    j.add(p + u"first_shot_ratio"_qs, f.firstShotRatio);
-    j.add(p + u"release_to_mark_ratio"_qs, f.releaseToMarkRatio);
-    j.add(p + u"first_mark_ratio"_qs, f.firstMarkRatio);
-    j.add(p + u"dropped_fast"_qs, f.droppedFast);
-    j.add(p + u"dropped_unseen"_qs, f.droppedUnseen);
-}
-
-void json(Json &j, const QString &p, const SoundFigures &s) {
-    if (!s.measured)
-        return;
-    j.add(p + u"popup_to_sound_ms"_qs, s.popupToSound);
-    j.add(p + u"release_to_sound_ms"_qs, s.releaseToSound);
-    j.add(p + u"sound_worst_ms"_qs, s.worst);
-    j.add(p + u"sound_heard_whole"_qs, s.heardWhole);
-    j.add(p + u"sounds_heard"_qs, s.soundsHeard);
-    j.add(p + u"sounds_played"_qs, s.soundsPlayed);
-    j.add(p + u"xruns"_qs, s.xruns);
-    j.add(p + u"popup_to_sound"_qs, s.popups);
-    j.add(p + u"release_to_sound"_qs, s.releases);
-    j.add(p + u"played"_qs, s.played);
-    for (const SoundReference &r : s.references)
-        j.add(p + QString(r.name).replace(u'-', u'_') + u"_to_sound_ms"_qs, r.toSoundMs);
-}
-
-} // namespace
-
-void printJson(const Figures &f) {
-    Json j;
-    j.add(u"cores"_qs, f.cores);
-    json(j, {}, f.timers);
-    json(j, u"loaded_"_qs, f.timersLoaded);
-    if (f.shots.measured) {
-        j.add(u"shot_to_score_ms"_qs, f.shots.median);
-        j.add(u"shot_to_score_max_ms"_qs, f.shots.max);
-        j.add(u"shots"_qs, f.shots.shots);
-    }
-    json(j, {}, f.player);
-    json(j, u"loaded_"_qs, f.playerLoaded);
-    json(j, u"wl_"_qs, f.wayland);
-    json(j, {}, f.pulse);
-    json(j, u"pw_"_qs, f.pipewire);
-    json(j, u"pw_q1024_"_qs, f.pipewire1024);
-    if (const StartupFigures &s = f.startup; s.measured) {
-        j.add(u"startup"_qs, s.game);
-        j.add(u"startup_minimal"_qs, s.minimal);
-        j.add(u"startup_minimal_text"_qs, s.text);
-        j.add(u"startup_minimal_label"_qs, s.label);
-        j.add(u"startup_ratio"_qs, s.ratio);
-        j.add(u"startup_ratio_to_text"_qs, s.ratioToText);
-        j.add(u"startup_ratio_label"_qs, s.ratioToLabel);
-        j.add(u"startup_starts"_qs, s.starts);
-        j.add(u"startup_menu_ms"_qs, s.menu);
-        j.add(u"startup_menu_program_ms"_qs, s.menuProgram);
-        j.add(u"startup_ratio_menu"_qs, s.ratioMenu);
-        j.add(u"startup_menu"_qs, s.menuPairs);
-    }
-    if (const MemoryFigures &m = f.memory; m.measured) {
-        j.add(u"memory_mib"_qs, m.rss);
-        j.add(u"memory_minimal_label_mib"_qs, m.labelRss);
-        j.add(u"memory_minimal_mib"_qs, m.minimalRss);
-        j.add(u"memory_minimal_text_mib"_qs, m.textRss);
-        j.add(u"memory_pss_mib"_qs, m.pss);
-        j.add(u"memory_label_pss_mib"_qs, m.labelPss);
-        j.add(u"memory_minimal_pss_mib"_qs, m.minimalPss);
-        j.add(u"memory_ratio"_qs, m.ratio);
-        j.add(u"memory_ratio_to_text"_qs, m.ratioToText);
-        j.add(u"memory_ratio_label"_qs, m.ratioToLabel);
-        j.add(u"memory_pss_ratio_label"_qs, m.pssRatioToLabel);
-        j.add(u"memory"_qs, m.reads);
-        j.add(u"idle_cpu_percent"_qs, m.idleCpu);
-        j.add(u"idle_cpu_minimal_percent"_qs, m.idleCpuMinimal);
-        j.add(u"running_game_cpu_percent"_qs, m.runningCpu);
-        j.add(u"idle_cpu_percent_sched"_qs, m.idleCpuSched);
-        j.add(u"idle_cpu_minimal_percent_sched"_qs, m.idleCpuMinimalSched);
-        j.add(u"running_game_cpu_percent_sched"_qs, m.runningCpuSched);
-        j.add(u"cpu"_qs, m.cpuReads);
-    }
-    if (const FileFigures &x = f.files; x.measured) {
-        j.add(u"help_1mb_ms"_qs, x.help);
-        j.add(u"help_1mb_painted_ms"_qs, x.helpPainted);
-        j.add(u"hyo_10mb_ms"_qs, x.hyoDamaged);
-        j.add(u"hyo_shipped_ms"_qs, x.hyoShipped);
-        j.add(u"help_1mb"_qs, x.helpRuns);
-        j.add(u"hyo_10mb"_qs, x.hyoRuns);
-    }
-    if (const SoakFigures &s = f.soak; s.measured) {
-        j.add(u"soak_rss_at_settled_kib"_qs, s.rssSettled);
-        j.add(u"soak_rss_growth_kib"_qs, s.rssGrowth);
-        j.add(u"soak_rss_growth_kib_per_game"_qs, s.rssGrowthPerGame);
-        j.add(u"soak_rss_max_kib"_qs, s.rssMax);
-        j.add(u"soak_fds_growth"_qs, s.fdsGrowth);
-        j.add(u"soak_fds_min"_qs, s.fdsMin);
-        j.add(u"soak_fds_max"_qs, s.fdsMax);
-        j.add(u"soak_threads_growth"_qs, s.threadsGrowth);
-        j.add(u"soak_threads_min"_qs, s.threadsMin);
-        j.add(u"soak_threads_max"_qs, s.threadsMax);
-        j.add(u"soak"_qs, s.games);
-    }
-    if (f.load.measured)
-        j.add(u"load_busy_cores"_qs, f.load.busyCores);
-    std::printf("{%s}\n", qPrintable(j.parts.join(u", "_qs)));
 }
