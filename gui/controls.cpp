@@ -195,13 +195,12 @@ const QPixmap &StretchedPicture::drawnFor(const QPainter &painter, const QSize &
         drawn_.fill(Qt::transparent);
         QPainter stretch(&drawn_);
         stretch.setRenderHint(QPainter::SmoothPixmapTransform);
-        stretch.drawPixmap(QRect(QPoint(), size), picture_);
+        stretch.drawPixmap(QRect(QPoint(), size), name_.isEmpty() ? picture_ : picture(name_));
     }
     return drawn_;
 }
 
-Picture::Picture(QWidget *parent, const QPixmap &picture)
-    : TwipsControl(parent), picture_(picture) {}
+Picture::Picture(QWidget *parent, const QString &name) : TwipsControl(parent), picture_(name) {}
 
 void Picture::paintEvent(QPaintEvent *) {
     QPainter painter(this);

@@ -89,10 +89,13 @@ private:
 };
 
 // A picture that draws itself stretched to a rectangle, and keeps what it drew at that size and
-// scale, so that a paint, as at a shot, only copies.
+// scale, so that a paint, as at a shot, only copies. Given a picture's name, it is read only
+// when first drawn, and not kept once drawn: a picture hidden at first costs nothing until it
+// shows.
 class StretchedPicture {
 public:
     explicit StretchedPicture(const QPixmap &picture) : picture_(picture) {}
+    explicit StretchedPicture(const QString &name) : name_(name) {}
 
     void draw(QPainter &painter, const QRect &target);
     // The drawing at that size, as the painter would land it, made if need be.
@@ -100,14 +103,16 @@ public:
 
 private:
     QPixmap picture_;
+    QString name_;
     QPixmap drawn_;
 };
 
-// A picture stretched to the control.
+// A picture stretched to the control, read when it is first painted.
 class Picture : public TwipsControl {
     Q_OBJECT
 public:
-    Picture(QWidget *parent, const QPixmap &picture);
+    // The name of one of the game's pictures.
+    Picture(QWidget *parent, const QString &name);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -33,17 +33,17 @@ TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, Sounds &so
     handOverTimer_->setObjectName(QStringLiteral("handOverTimer"));
 
     // Created lowest first: the negative lies over the portrait, the bullet hole over both.
-    portrait_ = new Picture(this, picture(QStringLiteral("gunman.png")));
+    portrait_ = new Picture(this, QStringLiteral("gunman.png"));
     setAccessibleRole(portrait_, QAccessible::Graphic);
     portrait_->setAccessibleName(QStringLiteral("ガンマン"));
     portrait_->setObjectName(QStringLiteral("portrait"));
     portrait_->setGeometryTwips(180, 360, 1185, 1905);
-    negative_ = new Picture(this, picture(QStringLiteral("negative.png")));
+    negative_ = new Picture(this, QStringLiteral("negative.png"));
     setAccessibleRole(negative_, QAccessible::Graphic);
     negative_->setAccessibleName(QStringLiteral("撃たれたガンマン"));
     negative_->setObjectName(QStringLiteral("negative"));
     negative_->setGeometryTwips(180, 360, 1185, 1905);
-    bulletHole_ = new Picture(this, picture(QStringLiteral("bullethole.png")));
+    bulletHole_ = new Picture(this, QStringLiteral("bullethole.png"));
     setAccessibleRole(bulletHole_, QAccessible::Graphic);
     bulletHole_->setAccessibleName(QStringLiteral("弾痕"));
     bulletHole_->setObjectName(QStringLiteral("bulletHole"));
