@@ -4,6 +4,7 @@
 #include "probes.h"
 #include "processes.h"
 #include "table.h"
+#include "tests/soundserver.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -72,8 +73,19 @@ int main(int argc, char *argv[]) {
         soundFigures(f, folder);
     if (phase("startup", "start-up, and from the menu entry (about 1 min)"))
         f.startup = startupFigures(folder);
-    if (phase("idle", "memory and idle CPU (about 15 s)"))
+    if (phase("idle", "memory and idle CPU, without a sound server and with one (about 40 s)")) {
         f.memory = memoryFigures(folder);
+        // The same where the game has its sound server to play to, its libraries loaded.
+        SoundServer server;
+        if (server.isRunning())
+            f.memoryPulse = memoryFigures(folder);
+        else
+            std::fprintf(stderr, "pulseaudio did not start\n");
+        if (!f.memoryPulse.measured) {
+            f.memoryPulse.measured = true;
+            f.memoryPulse.reads = Count::of(0, MemoryReads);
+        }
+    }
     if (phase("loaded", "timers and the player's path, every core busy (about 3 min)")) {
         Spinners load(f.cores);
         QThread::msleep(500);

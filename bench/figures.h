@@ -95,10 +95,18 @@ struct MemoryFigures {
     Count cpuReads;
 };
 
+// The help window at one size of file, beside a plain text box given the same text.
+struct HelpFigures {
+    int kib = 0;
+    double painted = NaN, plainPainted = NaN, ratio = NaN;
+    Count count;
+};
+
 struct FileFigures {
     bool measured = false;
     double help = NaN, helpPainted = NaN, hyoDamaged = NaN, hyoShipped = NaN;
     Count helpRuns, hyoRuns;
+    std::vector<HelpFigures> helpSizes;
 };
 
 struct SoakFigures {
@@ -123,7 +131,7 @@ struct Figures {
     PlayerFigures player, playerLoaded, wayland;
     SoundFigures pulse, pipewire, pipewire1024;
     StartupFigures startup;
-    MemoryFigures memory;
+    MemoryFigures memory, memoryPulse; // without a sound server, and with PulseAudio
     FileFigures files;
     SoakFigures soak;
     LoadFigures load;

@@ -2,6 +2,8 @@
 #include "phases.h"
 #include "processes.h"
 
+#include <string>
+
 FileFigures fileFigures(const QString &folder) {
     const Samples s = runProbes({{QStringLiteral("files"), QString::number(FileRuns)}}, folder);
     FileFigures f;
@@ -15,5 +17,13 @@ FileFigures fileFigures(const QString &folder) {
     f.helpPainted = median(painted);
     f.hyoDamaged = median(damaged);
     f.hyoShipped = median(shipped);
+    for (int kib : {1, 1024, 4096}) {
+        const std::string size = std::to_string(kib) + "k";
+        const Values game = samplesOf(s, ("files.help_" + size).c_str()),
+                     plain = samplesOf(s, ("files.plain_" + size).c_str());
+        HelpFigures h{kib, median(game), median(plain), median(game) / median(plain),
+                      Count::of(game.size(), FileRuns).against(Count::of(plain.size(), FileRuns))};
+        f.helpSizes.push_back(h);
+    }
     return f;
 }

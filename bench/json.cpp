@@ -90,6 +90,30 @@ void json(Json &j, const QString &p, const SoundFigures &s) {
         j.add(p + QString(r.name).replace(u'-', u'_') + u"_to_sound_ms"_qs, r.toSoundMs);
 }
 
+void json(Json &j, const QString &p, const MemoryFigures &m) {
+    if (!m.measured)
+        return;
+    j.add(p + u"memory_mib"_qs, m.rss);
+    j.add(p + u"memory_minimal_label_mib"_qs, m.labelRss);
+    j.add(p + u"memory_minimal_mib"_qs, m.minimalRss);
+    j.add(p + u"memory_minimal_text_mib"_qs, m.textRss);
+    j.add(p + u"memory_pss_mib"_qs, m.pss);
+    j.add(p + u"memory_label_pss_mib"_qs, m.labelPss);
+    j.add(p + u"memory_minimal_pss_mib"_qs, m.minimalPss);
+    j.add(p + u"memory_ratio"_qs, m.ratio);
+    j.add(p + u"memory_ratio_to_text"_qs, m.ratioToText);
+    j.add(p + u"memory_ratio_label"_qs, m.ratioToLabel);
+    j.add(p + u"memory_pss_ratio_label"_qs, m.pssRatioToLabel);
+    j.add(p + u"memory"_qs, m.reads);
+    j.add(p + u"idle_cpu_percent"_qs, m.idleCpu);
+    j.add(p + u"idle_cpu_minimal_percent"_qs, m.idleCpuMinimal);
+    j.add(p + u"running_game_cpu_percent"_qs, m.runningCpu);
+    j.add(p + u"idle_cpu_percent_sched"_qs, m.idleCpuSched);
+    j.add(p + u"idle_cpu_minimal_percent_sched"_qs, m.idleCpuMinimalSched);
+    j.add(p + u"running_game_cpu_percent_sched"_qs, m.runningCpuSched);
+    j.add(p + u"cpu"_qs, m.cpuReads);
+}
+
 } // namespace
 
 void printJson(const Figures &f) {
@@ -122,27 +146,8 @@ void printJson(const Figures &f) {
         j.add(u"startup_ratio_menu"_qs, s.ratioMenu);
         j.add(u"startup_menu"_qs, s.menuPairs);
     }
-    if (const MemoryFigures &m = f.memory; m.measured) {
-        j.add(u"memory_mib"_qs, m.rss);
-        j.add(u"memory_minimal_label_mib"_qs, m.labelRss);
-        j.add(u"memory_minimal_mib"_qs, m.minimalRss);
-        j.add(u"memory_minimal_text_mib"_qs, m.textRss);
-        j.add(u"memory_pss_mib"_qs, m.pss);
-        j.add(u"memory_label_pss_mib"_qs, m.labelPss);
-        j.add(u"memory_minimal_pss_mib"_qs, m.minimalPss);
-        j.add(u"memory_ratio"_qs, m.ratio);
-        j.add(u"memory_ratio_to_text"_qs, m.ratioToText);
-        j.add(u"memory_ratio_label"_qs, m.ratioToLabel);
-        j.add(u"memory_pss_ratio_label"_qs, m.pssRatioToLabel);
-        j.add(u"memory"_qs, m.reads);
-        j.add(u"idle_cpu_percent"_qs, m.idleCpu);
-        j.add(u"idle_cpu_minimal_percent"_qs, m.idleCpuMinimal);
-        j.add(u"running_game_cpu_percent"_qs, m.runningCpu);
-        j.add(u"idle_cpu_percent_sched"_qs, m.idleCpuSched);
-        j.add(u"idle_cpu_minimal_percent_sched"_qs, m.idleCpuMinimalSched);
-        j.add(u"running_game_cpu_percent_sched"_qs, m.runningCpuSched);
-        j.add(u"cpu"_qs, m.cpuReads);
-    }
+    json(j, {}, f.memory);
+    json(j, u"pulse_"_qs, f.memoryPulse);
     if (const FileFigures &x = f.files; x.measured) {
         j.add(u"help_1mb_ms"_qs, x.help);
         j.add(u"help_1mb_painted_ms"_qs, x.helpPainted);
@@ -150,6 +155,13 @@ void printJson(const Figures &f) {
         j.add(u"hyo_shipped_ms"_qs, x.hyoShipped);
         j.add(u"help_1mb"_qs, x.helpRuns);
         j.add(u"hyo_10mb"_qs, x.hyoRuns);
+        for (const HelpFigures &h : x.helpSizes) {
+            const QString key = QStringLiteral("help_%1k").arg(h.kib);
+            j.add(key + u"_painted_ms"_qs, h.painted);
+            j.add(key + u"_plain_painted_ms"_qs, h.plainPainted);
+            j.add(key + u"_ratio"_qs, h.ratio);
+            j.add(key, h.count);
+        }
     }
     if (const SoakFigures &s = f.soak; s.measured) {
         j.add(u"soak_rss_at_settled_kib"_qs, s.rssSettled);

@@ -226,35 +226,72 @@ int files(int runs) {
         return 2;
     const QByteArray line = toShiftJis(
         QStringLiteral("ガルトランの遊び方：「はじめ」を押すと 3.2 秒ごとに人が現れます。\r\n"));
-    QByteArray help;
-    while (help.size() < 1 << 20)
-        help += line;
     // A name whose closing quote never comes, 10 MB on.
     QByteArray damaged = "90,\"";
     while (damaged.size() < 10 << 20)
         damaged += toShiftJis(QStringLiteral("ガルトラン"));
-    if (!writeFile(QStringLiteral("ガルトラン.txt"), help))
-        return 2;
 
-    for (int i = 0; i < runs; ++i) {
-        const double start = nowMs();
-        HelpWindow *form = HelpWindow::openHelp();
-        if (form)
-            form->comeForward();
-        const double read = nowMs();
-        if (!form)
-            return 2;
-        FirstPaint painted(
-            form->findChild<QPlainTextEdit *>(QStringLiteral("textBox"))->viewport());
+    // Until the widget's first paint: milliseconds from the start, or a negative number.
+    auto untilPainted = [](QWidget *widget, double start) {
+        FirstPaint painted(widget);
         for (int waited = 0; painted.at == 0; ++waited) {
             if (waited == 5000)
-                return 2;
+                return -1.0;
             QTest::qWait(1);
         }
-        record("help", read - start);
-        record("help_painted", painted.at - start);
-        form->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return painted.at - start;
+    };
+    // The help window from the menu's call to its text painted, beside a plain QPlainTextEdit of
+    // the same size given the same text already decoded, in turn, first one then the other: at
+    // a small, a large and the largest help file the game reads.
+    for (const int kib : {1, 1024, 4096}) {
+        QByteArray help;
+        while (help.size() + line.size() <= kib << 10)
+            help += line;
+        if (!writeFile(QStringLiteral("ガルトラン.txt"), help))
+            return 2;
+        const QString text = fromShiftJis(help);
+        const std::string size = std::to_string(kib) + "k";
+        QSize boxSize;
+        for (int i = -1; i < 2 * runs; ++i) {
+            // Pairs of one each, the help window first in every other pair; the size of the plain
+            // box is taken from the unmeasured opening before them.
+            const bool helpWindow = i < 0 || (i % 2 == 0) == ((i / 2) % 2 == 0);
+            if (helpWindow) {
+                const double start = nowMs();
+                HelpWindow *form = HelpWindow::openHelp();
+                if (form)
+                    form->comeForward();
+                const double read = nowMs();
+                if (!form)
+                    return 2;
+                auto *box = form->findChild<QPlainTextEdit *>(QStringLiteral("textBox"));
+                const double painted = untilPainted(box->viewport(), start);
+                if (painted < 0)
+                    return 2;
+                boxSize = box->size();
+                if (i >= 0) { // the first of each size opens it once, unmeasured
+                    record("help_" + size, painted);
+                    if (kib == 1024) {
+                        record("help", read - start);
+                        record("help_painted", painted);
+                    }
+                }
+                form->close();
+            } else {
+                const double start = nowMs();
+                auto *plain = new QPlainTextEdit;
+                plain->setPlainText(text);
+                plain->resize(boxSize);
+                plain->show();
+                const double painted = untilPainted(plain->viewport(), start);
+                if (painted < 0)
+                    return 2;
+                record("plain_" + size, painted);
+                delete plain;
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 
     HighScoreTable table;

@@ -60,7 +60,7 @@ Values eventToSound(const Values &events, const std::vector<Heard> &heard) {
     return delays;
 }
 
-// A program that plays the shot's sound as a desktop's tools do, started by a plain Qt window
+// A program that plays the pop-up's sound as a desktop's tools do, started by a plain Qt window
 // on each release of a click sent through the X server, 20 clicks 400 ms apart: its figure
 // includes starting a process and connecting, from the same kind of release as the game's.
 struct ReferencePlayer {
@@ -130,8 +130,8 @@ SoundFigures soundFiguresOn(const QString &folder, const QStringList &recorderAr
     QThread::msleep(1000);
     // The cached sample that pactl plays, uploaded once.
     QProcess::execute(QStringLiteral("pactl"),
-                      {QStringLiteral("upload-sample"), folder + u"/bakyun.wav"_qs,
-                       QStringLiteral("garutoran-bench-shot")});
+                      {QStringLiteral("upload-sample"), folder + u"/po.wav"_qs,
+                       QStringLiteral("garutoran-bench-po")});
     const double referencesFrom = nowMs();
     std::vector<Values> referenceAt(references.size());
     std::vector<double> referenceFrom(references.size());
@@ -206,10 +206,11 @@ void soundFigures(Figures &f, const QString &folder) {
         s->popups = s->releases = Count::of(0, SoundEvents);
         s->played = Count::of(0, 3 * SoundEvents);
     }
-    const QString shot = folder + u"/bakyun.wav"_qs;
-    const ReferencePlayer paplay = {u"paplay"_qs, u"paplay"_qs, {shot}};
+    // The pop-up's sound, short enough that the next click's stands apart from it.
+    const QString po = folder + u"/po.wav"_qs;
+    const ReferencePlayer paplay = {u"paplay"_qs, u"paplay"_qs, {po}};
     const ReferencePlayer pactl = {
-        u"pactl"_qs, u"pactl"_qs, {u"play-sample"_qs, u"garutoran-bench-shot"_qs}};
+        u"pactl"_qs, u"pactl"_qs, {u"play-sample"_qs, u"garutoran-bench-po"_qs}};
     {
         SoundServer server;
         if (server.isRunning())
@@ -222,7 +223,7 @@ void soundFigures(Figures &f, const QString &folder) {
         std::fprintf(stderr, "PipeWire did not start\n");
         return;
     }
-    const ReferencePlayer pwPlay = {u"pw-play"_qs, u"pw-play"_qs, {shot}};
+    const ReferencePlayer pwPlay = {u"pw-play"_qs, u"pw-play"_qs, {po}};
     // A recorder asking for 2 ms through the PulseAudio service gets 256 frames (its least
     // period), so the graph runs at the game's 128; here it is recorded natively at that period,
     // each cycle stamped with its time, and at 1024 frames, where blocks that come 21 ms at a

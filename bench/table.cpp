@@ -186,7 +186,19 @@ void startupRows(Table &t, const StartupFigures &s) {
           s.menuPairs);
 }
 
-void memoryRows(Table &t, const MemoryFigures &m) {
+void memoryRows(Table &t, const MemoryFigures &m, bool withServer) {
+    if (withServer) {
+        t.row(QStringLiteral("memory with PulseAudio, to the label"),
+              number(m.ratioToLabel, 2) + u" x"_qs, number(m.rss, 1) + u" MiB"_qs,
+              QStringLiteral("<= 1.2 x"), u"label "_qs + number(m.labelRss, 1) + u" MiB"_qs,
+              m.ratioToLabel <= 1.2, m.reads);
+        t.row(QStringLiteral("  PSS with PulseAudio, to the label"),
+              number(m.pssRatioToLabel, 2) + u" x"_qs, number(m.pss, 1) + u" MiB"_qs,
+              QStringLiteral("<= 1.4 x"),
+              u"label "_qs + number(m.labelPss, 1) + u" MiB, read together"_qs,
+              m.pssRatioToLabel <= 1.4, m.reads);
+        return;
+    }
     t.row(QStringLiteral("memory, main window, sounds loaded"), number(m.rss, 1) + u" MiB"_qs, {},
           QStringLiteral("<= 1.5 x minimal"),
           u"minimal "_qs + number(m.minimalRss, 1) + u" MiB, "_qs + number(m.ratio, 2) + u" x"_qs,
@@ -262,11 +274,21 @@ std::vector<Verdict> printTable(const Figures &f) {
     if (f.startup.measured)
         startupRows(t, f.startup);
     if (f.memory.measured)
-        memoryRows(t, f.memory);
+        memoryRows(t, f.memory, false);
+    if (f.memoryPulse.measured)
+        memoryRows(t, f.memoryPulse, true);
     if (f.files.measured) {
         t.row(QStringLiteral("1 MB help file read into help window"),
               number(f.files.help, 1) + u" ms"_qs, u"painted "_qs + number(f.files.helpPainted, 1),
               QStringLiteral("(none set)"), {}, std::nullopt, f.files.helpRuns);
+        for (const HelpFigures &h : f.files.helpSizes)
+            t.row(QStringLiteral("  help window, %1 file, to painted")
+                      .arg(h.kib < 1024 ? QStringLiteral("%1 KiB").arg(h.kib)
+                                        : QStringLiteral("%1 MiB").arg(h.kib / 1024)),
+                  number(h.ratio, 2) + u" x"_qs, number(h.painted, 1) + u" ms"_qs,
+                  QStringLiteral("<= 1.2 x"),
+                  u"QPlainTextEdit "_qs + number(h.plainPainted, 1) + u" ms"_qs, h.ratio <= 1.2,
+                  h.count);
         t.row(QStringLiteral("10 MB damaged hyo.txt loaded at reset"),
               number(f.files.hyoDamaged, 3) + u" ms"_qs, {}, QStringLiteral("(none set)"),
               u"shipped hyo.txt "_qs + number(f.files.hyoShipped, 3) + u" ms"_qs, std::nullopt,
