@@ -79,6 +79,7 @@ struct StartupFigures {
     bool measured = false;
     Spread game, minimal, text, label;
     double ratio = NaN, ratioToText = NaN, ratioToLabel = NaN;
+    double gameCpu = NaN, labelCpu = NaN; // CPU time until the first frame, milliseconds
     Count starts;
     double menu = NaN, menuProgram = NaN, ratioMenu = NaN;
     Count menuPairs;

@@ -140,6 +140,8 @@ void printJson(const Figures &f) {
         j.add(u"startup_ratio"_qs, s.ratio);
         j.add(u"startup_ratio_to_text"_qs, s.ratioToText);
         j.add(u"startup_ratio_label"_qs, s.ratioToLabel);
+        j.add(u"startup_cpu_ms"_qs, s.gameCpu);
+        j.add(u"startup_label_cpu_ms"_qs, s.labelCpu);
         j.add(u"startup_starts"_qs, s.starts);
         j.add(u"startup_menu_ms"_qs, s.menu);
         j.add(u"startup_menu_program_ms"_qs, s.menuProgram);

@@ -1,5 +1,6 @@
 #include "screen.h"
 
+#include "processes.h"
 #include "stats.h"
 
 #include <QElapsedTimer>
@@ -41,7 +42,7 @@ bool colourIn(QRect column, QRgb colour) {
 
 double startUntilPainted(QProcess &process, const QString &program, const QStringList &args,
                          const QString &folder, QPoint probe,
-                         const std::function<bool(QRgb)> &painted) {
+                         const std::function<bool(QRgb)> &painted, double *cpuMs) {
     waitUntil([&] { return colourAt(probe, qRgb(0, 0, 0)); }, 3000);
     process.setWorkingDirectory(folder);
     QElapsedTimer clock;
@@ -49,7 +50,10 @@ double startUntilPainted(QProcess &process, const QString &program, const QStrin
     process.start(program, args);
     const bool shown =
         waitUntil([&] { return painted(grab(QRect(probe, QSize(1, 1))).pixel(0, 0)); }, 15000);
-    return shown ? double(clock.nsecsElapsed()) / 1e6 : NaN;
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    if (cpuMs)
+        *cpuMs = shown ? runSeconds(process.processId()) * 1000 : NaN;
+    return shown ? ms : NaN;
 }
 
 QString minimalGeometry(QPoint at) {

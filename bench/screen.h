@@ -17,8 +17,9 @@ bool colourAt(QPoint p, QRgb colour);
 bool colourIn(QRect column, QRgb colour);
 // Starts a program and watches one pixel of the X screen until the window's first frame shows
 // there: milliseconds from starting the process to that frame, or NaN.
+// Where cpuMs is given, the process's CPU time then, every thread's, in milliseconds.
 double startUntilPainted(QProcess &process, const QString &program, const QStringList &args,
                          const QString &folder, QPoint probe,
-                         const std::function<bool(QRgb)> &painted);
+                         const std::function<bool(QRgb)> &painted, double *cpuMs = nullptr);
 // The -geometry of a reference window the title screen's size, at a place.
 QString minimalGeometry(QPoint at);

@@ -80,7 +80,7 @@ StartupFigures startupFigures(const QString &folder) {
         QStringList args;
         std::function<bool(QRgb)> painted;
         const char *what;
-        Values ms;
+        Values ms, cpuMs;
     };
     Program programs[] = {
         {game, {}, green, "start-up of the game", {}},
@@ -96,10 +96,15 @@ StartupFigures startupFigures(const QString &folder) {
         for (size_t i : checks::rotatedOrder(size_t(run + 1), std::size(programs))) {
             Program &p = programs[i];
             QProcess process;
-            const double ms = startUntilPainted(process, p.path, p.args, folder, probe, p.painted);
+            double cpuMs = NaN;
+            const double ms =
+                startUntilPainted(process, p.path, p.args, folder, probe, p.painted, &cpuMs);
             stop(process);
-            if (run >= 0)
+            if (run >= 0) {
                 keep(p.ms, ms, p.what);
+                if (!std::isnan(cpuMs))
+                    p.cpuMs.push_back(cpuMs);
+            }
         }
     const Values &gameMs = programs[0].ms, &minimalMs = programs[1].ms, &textMs = programs[2].ms,
                  &labelMs = programs[3].ms;
@@ -112,6 +117,9 @@ StartupFigures startupFigures(const QString &folder) {
     f.ratio = f.game.median / f.minimal.median;
     f.ratioToText = f.game.median / f.text.median;
     f.ratioToLabel = f.game.median / f.label.median;
+    // What each used of the processor until then: steadier than the time on a busy machine.
+    f.gameCpu = median(programs[0].cpuMs);
+    f.labelCpu = median(programs[3].cpuMs);
     if (!installed)
         return f;
     // The menu's command against the program alone, in pairs started one after the other, each

@@ -180,6 +180,10 @@ void startupRows(Table &t, const StartupFigures &s) {
           number(s.ratioToLabel, 2) + u" x"_qs, {}, QStringLiteral("<= 1.1 x"),
           number(s.label.median, 1) + u" ms"_qs, s.ratioToLabel <= 1.1, s.starts,
           widerSpread(s.label.max - s.label.min, "max-min", s.game.median, "ms"));
+    t.row(QStringLiteral("  CPU until then, to the label's"),
+          number(s.gameCpu / s.labelCpu, 2) + u" x"_qs, number(s.gameCpu, 1) + u" ms"_qs,
+          QStringLiteral("(none set)"), u"label "_qs + number(s.labelCpu, 1) + u" ms"_qs,
+          std::nullopt);
     t.row(QStringLiteral("  from the menu entry, installed"), number(s.ratioMenu, 2) + u" x"_qs,
           number(s.menu, 1) + u" ms"_qs, QStringLiteral("<= 1.05 x"),
           u"the program alone "_qs + number(s.menuProgram, 1) + u" ms"_qs, s.ratioMenu <= 1.05,
