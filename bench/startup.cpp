@@ -80,17 +80,13 @@ StartupFigures startupFigures(const QString &folder) {
         QStringList args;
         std::function<bool(QRgb)> painted;
         const char *what;
-        Values ms, cpuMs;
+        Values ms = {}, cpuMs = {};
     };
     Program programs[] = {
-        {game, {}, green, "start-up of the game", {}},
-        {minimal, geometry, notBlack, "start-up of the minimal program", {}},
-        {minimal, geometry + QStringList{u"text"_qs}, notBlack, "start-up of the text program", {}},
-        {minimal,
-         geometry + QStringList{u"label"_qs},
-         notBlack,
-         "start-up of the label program",
-         {}}};
+        {game, {}, green, "start-up of the game"},
+        {minimal, geometry, notBlack, "start-up of the minimal program"},
+        {minimal, geometry + QStringList{u"text"_qs}, notBlack, "start-up of the text program"},
+        {minimal, geometry + QStringList{u"label"_qs}, notBlack, "start-up of the label program"}};
     // One round first, unmeasured, so that all find their files in the cache.
     for (int run = -1; run < StartupRuns; ++run)
         for (size_t i : checks::rotatedOrder(size_t(run + 1), std::size(programs))) {

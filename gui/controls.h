@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QWidget>
+#include <functional>
 
 // Places a widget at a rectangle given in twips, relative to its container's inner area.
 void place(QWidget *widget, int left, int top, int width, int height);
@@ -35,6 +36,10 @@ Label *label(QWidget *parent, const QString &caption, const QFont &font, int lef
 // A palette for a window whose background the game fixes: that background, and the classic
 // black text it was chosen for, whatever the desktop's theme says.
 QPalette fixedColours(QPalette palette, const QColor &background);
+
+// Runs a call once, soon after the widget's first paint has gone to the screen: for what the
+// first frame need not wait for.
+void afterFirstPaint(QWidget *widget, std::function<void()> call);
 
 // The game's pictures, compiled in.
 QPixmap picture(const QString &name);

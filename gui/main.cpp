@@ -1,4 +1,5 @@
 #include "gui/application.h"
+#include "gui/controls.h"
 #include "gui/messagebox.h"
 #include "gui/sound.h"
 #include "gui/startup.h"
@@ -6,13 +7,11 @@
 #include "logic/highscoretable.h"
 #include "logic/randomsource.h"
 
-#include <QEvent>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 #include <QThreadPool>
 #include <QTimer>
-#include <functional>
 
 namespace {
 void releaseFreedMemory() {
@@ -20,30 +19,6 @@ void releaseFreedMemory() {
     malloc_trim(0);
 #endif
 }
-
-// Runs a call once, after the widget's first paint has gone to the screen.
-class AfterFirstPaint : public QObject {
-public:
-    AfterFirstPaint(QWidget *widget, std::function<void()> call)
-        : QObject(widget), call_(std::move(call)) {
-        widget->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                call_();
-                deleteLater();
-            });
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> call_;
-};
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -71,10 +46,10 @@ int main(int argc, char *argv[]) {
     }
     SoundPlayer sounds;
     auto *title = new TitleScreen(table, random, sounds);
-    // Once the title shows, so that start-up does not wait for them: the sounds into the sound
-    // server's cache, a message box made once, so that the first score is told at once, and
+    // Once the title shows, so that start-up does not wait for them: the sounds decoded and a
+    // stream readied, a message box made once, so that the first score is told at once, and
     // the temporary files of a save cut short removed, long before this game saves.
-    new AfterFirstPaint(title, [&sounds, &table] {
+    afterFirstPaint(title, [&sounds, &table] {
         sounds.preload({ShotSound, PopUpSound});
         prepareMessageBoxes();
         table.removeStaleTemporaryFiles();

@@ -23,7 +23,9 @@ TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, Sounds &so
     setAttribute(Qt::WA_QuitOnClose);
     setWindowTitle(QStringLiteral("ガルトラン"));
     setAccessibleRole(this, QAccessible::Window);
-    setWindowIcon(gameIcon());
+    // Its icon, which a frameless tool window shows nowhere, once the first frame is out: each
+    // of its sizes is read as it is set.
+    afterFirstPaint(this, [this] { setWindowIcon(gameIcon()); });
     setAutoFillBackground(true);
     setPalette(fixedColours(palette(), QColor(0, 255, 0)));
     setFixedSize(toPixels(6285), toPixels(2850));
