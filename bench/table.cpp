@@ -168,10 +168,12 @@ void soundRows(Table &t, const SoundFigures &k, const QString &where) {
 
 void startupRows(Table &t, const StartupFigures &s) {
     t.row(QStringLiteral("start-up to title painted"), number(s.game.median, 1) + u" ms"_qs,
-          u"max "_qs + number(s.game.max, 1), QStringLiteral("<= 1.5 x minimal"),
+          u"max "_qs + number(s.game.max, 1), QStringLiteral("(retired)"),
           u"minimal "_qs + number(s.minimal.median, 1) + u" ms, "_qs + number(s.ratio, 2) +
               u" x"_qs,
-          s.ratio <= 1.5, s.starts,
+          // An empty window draws no text: the label below is the reference that draws what
+          // the title must (bench/README.md).
+          std::nullopt, s.starts,
           widerSpread(s.minimal.max - s.minimal.min, "max-min", s.game.median, "ms"));
     t.row(QStringLiteral("  against a window with one text line"), {}, {}, {},
           number(s.text.median, 1) + u" ms, "_qs + number(s.ratioToText, 2) + u" x"_qs,
