@@ -54,8 +54,10 @@ void releaseAndWatch(XScreen &screen, std::vector<Watch> &watches) {
     fastestRoundTrip = std::min(fastestRoundTrip, roundTripNow);
     const double roundTrip = fastestRoundTrip;
     screen.skipUntil(nowMs());
-    screen.button(false);
+    // Stamped as it is sent: the flush that sends it may read the change it makes already, when
+    // the server and the program were quicker than this player's return from the flush.
     const double released = nowMs();
+    screen.button(false);
     // A change comes within milliseconds; the turn is not held longer than it takes.
     const double deadline = released + 1500;
     auto pending = [&] {
