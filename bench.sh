@@ -4,7 +4,7 @@
 # and with every core busy, and as a Wayland client of weston), its sounds on sound servers of
 # its own, files, start-up, memory and idle CPU.
 # Prints the table, then the same figures as one JSON line; exits non-zero if a figure has fewer
-# samples than planned. Phases may be named to run only those: timers shots player wayland sound
+# samples than planned or misses its goal. Phases may be named to run only those: timers shots player wayland sound
 # files startup idle loaded soak (a thousand games in one game process).
 set -euo pipefail
 cd "$(dirname "$0")"
