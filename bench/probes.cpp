@@ -1,4 +1,6 @@
 #include "probes.h"
+#include "fakeinput.h"
+#include "probesupport.h"
 
 #include "gui/application.h"
 #include "gui/controls.h"
@@ -9,7 +11,6 @@
 #include "gui/messagebox.h"
 #include "gui/sound.h"
 #include "logic/highscoretable.h"
-#include "logic/randomsource.h"
 #include "logic/textfile.h"
 
 #include <QDir>
@@ -18,13 +19,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <map>
 #include <random>
@@ -33,14 +31,14 @@
 namespace probes {
 
 namespace {
+// Samples are kept until the end, so that no output is written while the timers run.
+std::map<std::string, std::vector<double>> samples;
+} // namespace
 
 double nowMs() {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
-
-// Samples are kept until the end, so that no output is written while the timers run.
-std::map<std::string, std::vector<double>> samples;
 
 void record(const std::string &name, double value) {
     samples[name].push_back(value);
@@ -53,123 +51,7 @@ void printSamples() {
     std::fflush(stdout);
 }
 
-// Draws the same number every time: where the probes want the gunman.
-class FixedRandom : public RandomSource {
-public:
-    explicit FixedRandom(float value) : value(value) {}
-    void reseed() override {}
-    float draw() override { return value; }
-    float value;
-};
-
-bool showForm(MainWindow &form) {
-    form.show();
-    return QTest::qWaitForWindowExposed(&form);
-}
-
-// The reaction count as the game runs it: the gunman shows and nobody shoots, so the handler
-// disables and re-enables the reaction timer fifty times. A stamp is connected beside the game's
-// handler.
-int reactionTicks(Sounds &sounds, int games) {
-    HighScoreTable table;
-    FixedRandom random(0.0f); // the gunman at the first pop-up
-    MainWindow form(table, random, sounds);
-    if (!showForm(form))
-        return 2;
-    double start = 0, last = 0;
-    int played = 0, count = 0;
-    auto startGame = [&] {
-        form.game().reset();
-        form.game().start();
-        // The pop-up that shows the gunman, run at once rather than after 3.2 s of waiting. The
-        // count starts when the pop-up has enabled the timer, at its end.
-        start = nowMs();
-        count = 0;
-        form.game().popUp();
-        last = nowMs();
-    };
-    // The stamp goes first, so that it tells when the timer woke, not when the game's handler
-    // (which ends the game at the fiftieth tick) was done.
-    Game &game = form.game();
-    const SteadyTimer *timer = &game.reactionTimer();
-    QObject::disconnect(timer, &SteadyTimer::timeout, &game, &Game::reactionTick);
-    QObject::connect(timer, &SteadyTimer::timeout, &form, [&] {
-        const double now = nowMs();
-        record("tick", now - last);
-        // How far the tick is off the 50 ms grid laid from the gunman's showing.
-        record("late", now - start - 50 * ++count);
-        last = now;
-        if (count == 50) { // this tick ends the game
-            record("count", now - start);
-            if (++played == games)
-                QCoreApplication::exit(0);
-            else
-                QTimer::singleShot(100, &form, startGame);
-        }
-    });
-    QObject::connect(timer, &SteadyTimer::timeout, &game, &Game::reactionTick);
-    QTimer::singleShot(200, &form, startGame);
-    qApp->exec();
-    return 0;
-}
-
-// The same count on a plain QTimer of Qt's default type, stopped and restarted by its handler
-// as the game's is: what a plain Qt program gets.
-int coarseTicks(int games) {
-    QTimer timer;
-    timer.setInterval(50);
-    double start = 0, last = 0;
-    int count = 0, played = 0;
-    auto startGame = [&] {
-        count = 0;
-        start = last = nowMs();
-        timer.start();
-    };
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const double now = nowMs();
-        timer.stop();
-        record("tick", now - last);
-        record("late", now - start - 50 * ++count);
-        last = now;
-        if (count < 50) {
-            timer.start();
-            return;
-        }
-        record("count", now - start);
-        if (++played == games)
-            QCoreApplication::exit(0);
-        else
-            QTimer::singleShot(100, startGame);
-    });
-    QTimer::singleShot(200, startGame);
-    qApp->exec();
-    return 0;
-}
-
-// Pop-ups from Start as the game runs them, the gunman at the tenth: ten intervals of the pop-up
-// timer.
-int popups(Sounds &sounds, int count) {
-    HighScoreTable table;
-    FixedRandom random(0.95f); // the gunman at the tenth pop-up
-    MainWindow form(table, random, sounds);
-    if (!showForm(form))
-        return 2;
-    double last = 0;
-    int seen = 0;
-    QObject::connect(&form.game().popUpTimer(), &SteadyTimer::timeout, &form, [&] {
-        const double now = nowMs();
-        record("popup", now - last);
-        last = now;
-        if (++seen == count)
-            QCoreApplication::exit(0);
-    });
-    QTimer::singleShot(200, &form, [&] {
-        last = nowMs();
-        form.game().start();
-    });
-    qApp->exec();
-    return 0;
-}
+namespace {
 
 // Stamps the score label's first paint after the shot changed its text. The paint is run here, so
 // the stamp falls after it.
@@ -256,13 +138,17 @@ protected:
 };
 
 // The game's sounds on the sound server the benchmark started: pop-ups, each stamped at the
-// civilian's first paint, then shots on the gunman, each stamped at the release. The pop-ups
+// civilian's first paint, then shots on the gunman through XTest, each stamped as the release
+// is sent. The pop-ups
 // are run at once, a little apart, rather than after 3.2 s each.
 int gameSounds(Sounds &sounds, int count) {
     HighScoreTable table;
     FixedRandom random(0.95f); // the gunman at the tenth pop-up
     MainWindow form(table, random, sounds);
     if (!showForm(form))
+        return 2;
+    FakeInput mouse;
+    if (!mouse.isOpen())
         return 2;
     FirstPaint *painted = nullptr;
     int popped = 0, fired = 0;
@@ -272,14 +158,15 @@ int gameSounds(Sounds &sounds, int count) {
         form.game().start();
         form.game().popUp();
         // Once the gunman's pop-up sound has ended.
+        // The shot through the X server, as a player's mouse makes it, so that it is timed as
+        // the desktop's players are: from the release that the server passes on.
         QTimer::singleShot(300, &form, [&] {
-            QWindow *window = form.windowHandle();
             const QWidget *gunman = form.findChild<QWidget *>(QStringLiteral("gunman"));
-            const QPoint at = gunman->mapTo(&form, gunman->rect().center());
-            QTest::mousePress(window, Qt::LeftButton, {}, at);
-            QTimer::singleShot(5, &form, [&, window, at] {
+            mouse.moveTo(gunman->mapToGlobal(gunman->rect().center()));
+            mouse.button(true);
+            QTimer::singleShot(5, &form, [&] {
                 record("release", nowMs());
-                QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+                mouse.button(false);
                 QTimer::singleShot(900, &form, [&] {
                     if (++fired == count)
                         QCoreApplication::exit(0);
@@ -341,35 +228,72 @@ int files(int runs) {
         return 2;
     const QByteArray line = toShiftJis(
         QStringLiteral("ガルトランの遊び方：「はじめ」を押すと 3.2 秒ごとに人が現れます。\r\n"));
-    QByteArray help;
-    while (help.size() < 1 << 20)
-        help += line;
     // A name whose closing quote never comes, 10 MB on.
     QByteArray damaged = "90,\"";
     while (damaged.size() < 10 << 20)
         damaged += toShiftJis(QStringLiteral("ガルトラン"));
-    if (!writeFile(QStringLiteral("ガルトラン.txt"), help))
-        return 2;
 
-    for (int i = 0; i < runs; ++i) {
-        const double start = nowMs();
-        HelpWindow *form = HelpWindow::openHelp();
-        if (form)
-            form->comeForward();
-        const double read = nowMs();
-        if (!form)
-            return 2;
-        FirstPaint painted(
-            form->findChild<QPlainTextEdit *>(QStringLiteral("textBox"))->viewport());
+    // Until the widget's first paint: milliseconds from the start, or a negative number.
+    auto untilPainted = [](QWidget *widget, double start) {
+        FirstPaint painted(widget);
         for (int waited = 0; painted.at == 0; ++waited) {
             if (waited == 5000)
-                return 2;
+                return -1.0;
             QTest::qWait(1);
         }
-        record("help", read - start);
-        record("help_painted", painted.at - start);
-        form->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return painted.at - start;
+    };
+    // The help window from the menu's call to its text painted, beside a plain QPlainTextEdit of
+    // the same size given the same text already decoded, in turn, first one then the other: at
+    // a small, a large and the largest help file the game reads.
+    for (const int kib : {1, 1024, 4096}) {
+        QByteArray help;
+        while (help.size() + line.size() <= kib << 10)
+            help += line;
+        if (!writeFile(QStringLiteral("ガルトラン.txt"), help))
+            return 2;
+        const QString text = fromShiftJis(help);
+        const std::string size = std::to_string(kib) + "k";
+        QSize boxSize;
+        for (int i = -1; i < 2 * runs; ++i) {
+            // Pairs of one each, the help window first in every other pair; the size of the plain
+            // box is taken from the unmeasured opening before them.
+            const bool helpWindow = i < 0 || (i % 2 == 0) == ((i / 2) % 2 == 0);
+            if (helpWindow) {
+                const double start = nowMs();
+                HelpWindow *form = HelpWindow::openHelp();
+                if (form)
+                    form->comeForward();
+                const double read = nowMs();
+                if (!form)
+                    return 2;
+                auto *box = form->findChild<QPlainTextEdit *>(QStringLiteral("textBox"));
+                const double painted = untilPainted(box->viewport(), start);
+                if (painted < 0)
+                    return 2;
+                boxSize = box->size();
+                if (i >= 0) { // the first of each size opens it once, unmeasured
+                    record("help_" + size, painted);
+                    if (kib == 1024) {
+                        record("help", read - start);
+                        record("help_painted", painted);
+                    }
+                }
+                form->close();
+            } else {
+                const double start = nowMs();
+                auto *plain = new QPlainTextEdit;
+                plain->setPlainText(text);
+                plain->resize(boxSize);
+                plain->show();
+                const double painted = untilPainted(plain->viewport(), start);
+                if (painted < 0)
+                    return 2;
+                record("plain_" + size, painted);
+                delete plain;
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 
     HighScoreTable table;
@@ -386,28 +310,6 @@ int files(int runs) {
         }
         QFile::remove(TableFile);
     }
-    return 0;
-}
-
-// The reference for the reaction count: a plain loop that sleeps to each 50 ms step of an
-// absolute grid on the monotonic clock, as close to its steps as the system wakes a thread.
-int clockTicks(int ticks) {
-    timespec next;
-    clock_gettime(CLOCK_MONOTONIC, &next);
-    double last = nowMs();
-    for (int i = 0; i < ticks; ++i) {
-        next.tv_nsec += 50'000'000;
-        if (next.tv_nsec >= 1'000'000'000) {
-            next.tv_nsec -= 1'000'000'000;
-            ++next.tv_sec;
-        }
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
-        }
-        const double now = nowMs();
-        record("tick", now - last);
-        last = now;
-    }
-    printSamples();
     return 0;
 }
 

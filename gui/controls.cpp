@@ -3,6 +3,7 @@
 #include "gui/twips.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QIconEngine>
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTimer>
 #include <QtMath>
 #include <algorithm>
 
@@ -50,6 +52,36 @@ QPalette fixedColours(QPalette palette, const QColor &background) {
     palette.setColor(QPalette::Window, background);
     palette.setColor(QPalette::WindowText, Qt::black);
     return palette;
+}
+
+namespace {
+// Runs a call once, after the widget's first paint has gone to the screen.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget *widget, std::function<void()> call)
+        : QObject(widget), call_(std::move(call)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                call_();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> call_;
+};
+} // namespace
+
+void afterFirstPaint(QWidget *widget, std::function<void()> call) {
+    new AfterFirstPaint(widget, std::move(call));
 }
 
 QPixmap picture(const QString &name) {
@@ -195,13 +227,12 @@ const QPixmap &StretchedPicture::drawnFor(const QPainter &painter, const QSize &
         drawn_.fill(Qt::transparent);
         QPainter stretch(&drawn_);
         stretch.setRenderHint(QPainter::SmoothPixmapTransform);
-        stretch.drawPixmap(QRect(QPoint(), size), picture_);
+        stretch.drawPixmap(QRect(QPoint(), size), name_.isEmpty() ? picture_ : picture(name_));
     }
     return drawn_;
 }
 
-Picture::Picture(QWidget *parent, const QPixmap &picture)
-    : TwipsControl(parent), picture_(picture) {}
+Picture::Picture(QWidget *parent, const QString &name) : TwipsControl(parent), picture_(name) {}
 
 void Picture::paintEvent(QPaintEvent *) {
     QPainter painter(this);

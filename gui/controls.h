@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QWidget>
+#include <functional>
 
 // Places a widget at a rectangle given in twips, relative to its container's inner area.
 void place(QWidget *widget, int left, int top, int width, int height);
@@ -35,6 +36,10 @@ Label *label(QWidget *parent, const QString &caption, const QFont &font, int lef
 // A palette for a window whose background the game fixes: that background, and the classic
 // black text it was chosen for, whatever the desktop's theme says.
 QPalette fixedColours(QPalette palette, const QColor &background);
+
+// Runs a call once, soon after the widget's first paint has gone to the screen: for what the
+// first frame need not wait for.
+void afterFirstPaint(QWidget *widget, std::function<void()> call);
 
 // The game's pictures, compiled in.
 QPixmap picture(const QString &name);
@@ -89,10 +94,13 @@ private:
 };
 
 // A picture that draws itself stretched to a rectangle, and keeps what it drew at that size and
-// scale, so that a paint, as at a shot, only copies.
+// scale, so that a paint, as at a shot, only copies. Given a picture's name, it is read only
+// when first drawn, and not kept once drawn: a picture hidden at first costs nothing until it
+// shows.
 class StretchedPicture {
 public:
     explicit StretchedPicture(const QPixmap &picture) : picture_(picture) {}
+    explicit StretchedPicture(const QString &name) : name_(name) {}
 
     void draw(QPainter &painter, const QRect &target);
     // The drawing at that size, as the painter would land it, made if need be.
@@ -100,14 +108,16 @@ public:
 
 private:
     QPixmap picture_;
+    QString name_;
     QPixmap drawn_;
 };
 
-// A picture stretched to the control.
+// A picture stretched to the control, read when it is first painted.
 class Picture : public TwipsControl {
     Q_OBJECT
 public:
-    Picture(QWidget *parent, const QPixmap &picture);
+    // The name of one of the game's pictures.
+    Picture(QWidget *parent, const QString &name);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

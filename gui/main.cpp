@@ -1,4 +1,5 @@
 #include "gui/application.h"
+#include "gui/controls.h"
 #include "gui/endsignals.h"
 #include "gui/language.h"
 #include "gui/messagebox.h"
@@ -8,14 +9,12 @@
 #include "logic/highscoretable.h"
 #include "logic/randomsource.h"
 
-#include <QEvent>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 #include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
-#include <functional>
 
 namespace {
 void releaseFreedMemory() {
@@ -23,30 +22,6 @@ void releaseFreedMemory() {
     malloc_trim(0);
 #endif
 }
-
-// Runs a call once, after the widget's first paint has gone to the screen.
-class AfterFirstPaint : public QObject {
-public:
-    AfterFirstPaint(QWidget *widget, std::function<void()> call)
-        : QObject(widget), call_(std::move(call)) {
-        widget->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                call_();
-                deleteLater();
-            });
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> call_;
-};
 
 // A last try for entries that could not be saved yet; a score is lost only with a word: in a
 // box when the player ended the game, on standard error when the session did, where no one
@@ -103,7 +78,7 @@ int main(int argc, char *argv[]) {
     // Once the title shows, so that start-up does not wait for them: the sounds decoded and the
     // stream readied, a message box made once, so that the first score is told at once, and
     // the temporary files of a save cut short removed, long before this game saves.
-    new AfterFirstPaint(title, [&sounds, &table] {
+    afterFirstPaint(title, [&sounds, &table] {
         sounds.preload({ShotSound, PopUpSound});
         prepareMessageBoxes();
         table.removeStaleTemporaryFiles();

@@ -78,12 +78,12 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, Sounds &soun
     range_->setFocusPolicy(Qt::StrongFocus);
     // Created lowest first: the mark lies over the civilian, the civilian over the gunman. The
     // figures wait hidden for the game to show them.
-    gunman_ = named(new Picture(range_, ::picture(QStringLiteral("gunman.png"))), "gunman");
+    gunman_ = named(new Picture(range_, QStringLiteral("gunman.png")), "gunman");
     gunman_->setGeometryTwips(2295, 1350, 570, 1035);
     gunman_->hide();
     setAccessibleRole(gunman_, QAccessible::Graphic);
     gunman_->setAccessibleName(tr("ガンマン"));
-    civilian_ = named(new Picture(range_, ::picture(QStringLiteral("civilian.png"))), "civilian");
+    civilian_ = named(new Picture(range_, QStringLiteral("civilian.png")), "civilian");
     civilian_->setGeometryTwips(3570, 1470, 585, 1035);
     civilian_->hide();
     setAccessibleRole(civilian_, QAccessible::Graphic);

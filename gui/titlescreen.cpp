@@ -25,7 +25,9 @@ TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, Sounds &so
     setAccessibleRole(this, QAccessible::Window);
     // The caption is the main window's too: by ear, the screen says what it is.
     setAccessibleName(tr("ガルトラン タイトル画面"));
-    setWindowIcon(gameIcon());
+    // Its icon, which a frameless tool window shows nowhere, once the first frame is out: each
+    // of its sizes is read as it is set.
+    afterFirstPaint(this, [this] { setWindowIcon(gameIcon()); });
     setAutoFillBackground(true);
     setPalette(fixedColours(palette(), QColor(0, 255, 0)));
     setFixedSize(toPixels(6285), toPixels(2850));
@@ -35,17 +37,17 @@ TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, Sounds &so
     handOverTimer_->setObjectName(QStringLiteral("handOverTimer"));
 
     // Created lowest first: the negative lies over the portrait, the bullet hole over both.
-    portrait_ = new Picture(this, picture(QStringLiteral("gunman.png")));
+    portrait_ = new Picture(this, QStringLiteral("gunman.png"));
     setAccessibleRole(portrait_, QAccessible::Graphic);
     portrait_->setAccessibleName(tr("ガンマン"));
     portrait_->setObjectName(QStringLiteral("portrait"));
     portrait_->setGeometryTwips(180, 360, 1185, 1905);
-    negative_ = new Picture(this, picture(QStringLiteral("negative.png")));
+    negative_ = new Picture(this, QStringLiteral("negative.png"));
     setAccessibleRole(negative_, QAccessible::Graphic);
     negative_->setAccessibleName(tr("撃たれたガンマン"));
     negative_->setObjectName(QStringLiteral("negative"));
     negative_->setGeometryTwips(180, 360, 1185, 1905);
-    bulletHole_ = new Picture(this, picture(QStringLiteral("bullethole.png")));
+    bulletHole_ = new Picture(this, QStringLiteral("bullethole.png"));
     setAccessibleRole(bulletHole_, QAccessible::Graphic);
     bulletHole_->setAccessibleName(tr("弾痕"));
     bulletHole_->setObjectName(QStringLiteral("bulletHole"));

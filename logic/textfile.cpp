@@ -4,6 +4,7 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -90,15 +91,21 @@ int decodeChar(const QByteArray &bytes, qsizetype pos, QChar *character) {
     return 2;
 }
 
-QString fromShiftJis(const QByteArray &bytes) {
-    QString text;
-    text.reserve(bytes.size());
-    for (qsizetype pos = 0; pos < bytes.size();) {
-        QChar character;
-        pos += decodeChar(bytes, pos, &character);
-        text += character;
-    }
+namespace {
+// The bytes from a position to the end, character by character, each written in place into one
+// text sized for the most characters they can hold.
+QString decodeFrom(const QByteArray &bytes, qsizetype from) {
+    QString text(bytes.size() - from, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (qsizetype pos = from; pos < bytes.size();)
+        pos += decodeChar(bytes, pos, out++);
+    text.truncate(out - text.constData());
     return text;
+}
+} // namespace
+
+QString fromShiftJis(const QByteArray &bytes) {
+    return decodeFrom(bytes, 0);
 }
 
 QByteArray toShiftJis(const QString &text, bool *ok) {
@@ -128,10 +135,12 @@ QString InputFile::readChar() {
     return character;
 }
 
-QString readCharacters(InputFile &file) {
-    QString text;
-    text.reserve(file.bytes().size());
-    while (!file.atEnd())
-        text += file.readChar();
+QString InputFile::readRest() {
+    QString text = decodeFrom(bytes_, std::min(pos_, bytes_.size()));
+    pos_ = bytes_.size();
     return text;
+}
+
+QString readCharacters(InputFile &file) {
+    return file.readRest();
 }

@@ -29,6 +29,8 @@ public:
     bool atEnd() const { return pos_ >= bytes_.size(); }
     // One character: a two-byte character of code page 932 counts as one.
     QString readChar();
+    // The characters from here to the end, in one text.
+    QString readRest();
 
     const QByteArray &bytes() const { return bytes_; }
 

@@ -40,7 +40,7 @@ void TestControls::aHiddenPictureLetsClicksThroughToTheRange() {
     QWidget window;
     Range box(&window);
     box.setGeometryTwips(90, 765, 8745, 5100);
-    Picture image(&box, QPixmap(10, 10));
+    Picture image(&box, QStringLiteral("gunman.png"));
     image.setGeometryTwips(1500, 1500, 570, 1035);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -85,7 +85,7 @@ void TestControls::theRangeReportsItsInnerSize() {
     box.setGeometryTwips(90, 765, 8745, 5100);
     QCOMPARE(box.geometry(), QRect(6, 51, 583, 340));
     QCOMPARE(box.innerSizeTwips(), QSize(8745 - 30, 5100 - 30));
-    Picture image(&box, QPixmap(1, 1));
+    Picture image(&box, QStringLiteral("gunman.png"));
     image.setGeometryTwips(0, 0, 570, 1035);
     QCOMPARE(image.geometry(), QRect(1, 1, 38, 69));
 }
@@ -243,7 +243,7 @@ void TestControls::aPictureIsStretchedSmoothlyToItsControl() {
     const QPixmap gunman = picture(QStringLiteral("gunman.png"));
     QCOMPARE(gunman.size(), QSize(200, 300));
     QWidget window;
-    Picture figure(&window, gunman);
+    Picture figure(&window, QStringLiteral("gunman.png")); // read when first drawn
     figure.setGeometryTwips(0, 0, 570, 1035);
     DrawnDirectly direct(&window, gunman);
     direct.setGeometry(figure.geometry());

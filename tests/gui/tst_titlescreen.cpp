@@ -67,7 +67,7 @@ void TestTitleScreen::theTitleScreenOpensWithTheNormalPortrait() {
     QCOMPARE(form->windowFlags() & Qt::WindowType_Mask, Qt::Tool); // kept out of the task bar
     QCOMPARE(form->palette().color(QPalette::Window), QColor(0, 255, 0));
     QCOMPARE(form->size(), QSize(419, 190));
-    QVERIFY(!form->windowIcon().isNull());
+    QTRY_VERIFY(!form->windowIcon().isNull()); // set once the first frame is out
     QVERIFY(control("portrait")->isVisible());
     QVERIFY(control("negative")->isHidden());
     QVERIFY(control("bulletHole")->isHidden());
