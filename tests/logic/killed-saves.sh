@@ -32,6 +32,13 @@ renamed=$(grep -n "$temp" order | grep rename | head -n 1 | cut -d: -f1)
 [ -n "$synced" ] && [ "$synced" -lt "$renamed" ] || fail "$temp renamed before it was synced: $(cat order)"
 echo "the new table is synced before it takes the name"
 
+# The system calls a strace log holds, by name, each with how often it was made: those a kill
+# can interrupt, not the end of the process or the start of the program.
+calls_to_kill() {
+    sed -n 's/^[0-9]* *\([a-z0-9_]*\)(.*/\1/p' "$1" | sort | uniq -c |
+        awk '$2 != "exit_group" && $2 != "rt_sigreturn" && $2 != "execve" { print $2, $1 }'
+}
+
 kills=0
 for kind in valid damaged damaged-without-links; do
     args=(E 75)
@@ -39,11 +46,9 @@ for kind in valid damaged damaged-without-links; do
     seed "${kind%%-*}"
     # Every system call of the whole run, by name, and how often.
     (cd play && strace -f -qq -o ../calls "$driver" "${args[@]}" >/dev/null) || true
-    mapfile -t counted < <(sed -n 's/^[0-9]* *\([a-z0-9_]*\)(.*/\1/p' calls | sort | uniq -c |
-                           awk '{ print $2, $1 }')
+    mapfile -t counted < <(calls_to_kill calls)
     for entry in "${counted[@]}"; do
         read -r call count <<<"$entry"
-        case $call in exit_group | rt_sigreturn | execve) continue ;; esac
         for n in $(seq "$count"); do
             seed "${kind%%-*}"
             status=0
@@ -90,11 +95,9 @@ if [ "$(id -u)" -eq 0 ] && "${as_player[@]}" test -x "$driver"; then
     (cd play && strace -f -qq -o ../calls "${as_player[@]}" "$driver" E 75 >/dev/null) ||
         fail "the rewrite in place failed"
     [ "$(tr -d '\r\n' <play/hyo.txt)" = "$short" ] || fail "not rewritten in place: $(cat play/hyo.txt)"
-    mapfile -t counted < <(sed -n 's/^[0-9]* *\([a-z0-9_]*\)(.*/\1/p' calls | sort | uniq -c |
-                           awk '{ print $2, $1 }')
+    mapfile -t counted < <(calls_to_kill calls)
     for entry in "${counted[@]}"; do
         read -r call count <<<"$entry"
-        case $call in exit_group | rt_sigreturn | execve) continue ;; esac
         for n in $(seq "$count"); do
             seed_in_place
             { (cd play && exec strace -f -qq -o /dev/null -e trace="$call" \
