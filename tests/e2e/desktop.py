@@ -245,7 +245,7 @@ class Desktop:
         # it cannot exec; a copy under the same name runs without it.
         kwin = self.work / "kwin" / "kwin_wayland"
         kwin.parent.mkdir()
-        shutil.copy("/usr/bin/kwin_wayland", kwin)
+        shutil.copy(shutil.which("kwin_wayland"), kwin)
         told = self.work / "kwin-session"
         # Its size, as weston's, in the output's own (scaled) pixels.
         command = [str(kwin), "--socket", "wayland-game", "--width", str(SCREEN[0] // self.scale),
