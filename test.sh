@@ -40,7 +40,9 @@ else
 fi
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer: any
-# finding fails its test. Leak detection stays on; nothing the suite runs needs a suppression.
+# finding fails its test. Leak detection stays on; the one suppression is of Qt's and Mesa's
+# leaks on Wayland (tests/e2e/lsan-wayland.supp), and the kills under strace, where LeakSanitizer
+# cannot run, go without it.
 stage "sanitized build" \
     'BUILD_DIR=build-asan CMAKE_ARGS="${CMAKE_ARGS:-} -DGARUTORAN_SANITIZE=ON -DGARUTORAN_BENCH=OFF"
      . scripts/setup.sh'
