@@ -133,8 +133,8 @@ void Game::endGame() {
     emit scoreShown(points_);
     emit scoreToTell(points_);
     setState(State::Over);
-    if (table_.enters(points_))
-        emit placeEarned(points_, table_.placeFor(points_));
+    if (const Standings board = table_.board(); board.enters(points_))
+        emit placeEarned(points_, board.placeFor(points_));
 }
 
 void Game::setState(State state) {

@@ -1,8 +1,8 @@
 #include "logic/playerfolder.h"
 
 #include "logic/files.h"
-#include "logic/highscoretable.h"
 #include "logic/systemfile.h"
+#include "logic/tablefile.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
