@@ -79,19 +79,19 @@ class TestHighScores : public QObject {
     }
     QStringList boardNames() const {
         QStringList names;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < Standings::Places; ++i)
             names << boardLabel("name", i)->text();
         return names;
     }
     QStringList boardScores() const {
         QStringList texts;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < Standings::Places; ++i)
             texts << boardLabel("points", i)->text();
         return texts;
     }
     QList<int> boardPoints() const {
         QList<int> points;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < Standings::Places; ++i)
             points << boardLabel("points", i)->text().toInt();
         return points;
     }
