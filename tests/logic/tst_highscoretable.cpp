@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -692,6 +691,39 @@ int waitFor(pid_t child) {
     waitpid(child, &status, 0);
     return status;
 }
+
+// Another game stopped (SIGSTOP) while it holds the folder's lock, as one stopped in its save;
+// killed when the fixture goes, however the test ends, so that a failure leaves no lock held.
+class StoppedSaver {
+public:
+    StoppedSaver() {
+        pid_ = forkProcess([] {
+            const FolderLock lock(TableFile);
+            if (lock.result().isDone())
+                raise(SIGSTOP);
+        });
+        int status = 0;
+        if (waitpid(pid_, &status, WUNTRACED) != pid_ || !WIFSTOPPED(status))
+            letGo();
+    }
+    ~StoppedSaver() { letGo(); }
+    StoppedSaver(const StoppedSaver &) = delete;
+    StoppedSaver &operator=(const StoppedSaver &) = delete;
+
+    bool holds() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+    // Kills it, and the system lets its lock go.
+    void letGo() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitFor(pid_);
+        }
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
 } // namespace
 
 void TestHighScoreTable::aSaveWaitsWhileAnotherGameSaves() {
@@ -736,15 +768,8 @@ void TestHighScoreTable::aGameStoppedWhileItHoldsTheLockHoldsNoEntryBack() {
     PlayFolder folder;
     folder.write(TableFile, ShippedLike);
     QCOMPARE(table.load().reason(), QString());
-    const pid_t stopped = forkProcess([] {
-        const FolderLock lock(TableFile);
-        if (lock.result().isDone())
-            raise(SIGSTOP);
-    });
-    QVERIFY(stopped > 0);
-    int status = 0;
-    QCOMPARE(waitpid(stopped, &status, WUNTRACED), stopped);
-    QVERIFY(WIFSTOPPED(status));
+    StoppedSaver stopped;
+    QVERIFY(stopped.holds());
 
     QSignalSpy failed(&table, &HighScoreTable::saveFailed);
     QCOMPARE(table.enter(QStringLiteral("E"), 75).kind(), Result::Kind::Busy);
@@ -755,8 +780,7 @@ void TestHighScoreTable::aGameStoppedWhileItHoldsTheLockHoldsNoEntryBack() {
     QTest::qWait(3 * HighScoreTable::RetryMs);
     QCOMPARE(folder.read(TableFile), ShippedLike);
 
-    kill(stopped, SIGKILL);
-    waitFor(stopped);
+    stopped.letGo();
     QTRY_COMPARE(folder.read(TableFile), QByteArray("95,\"F\",90,\"A\",80,\"B\",75,\"E\"\r\n"));
     QCOMPARE(failed.count(), 0); // waiting was said once, when OK was pressed
     QCOMPARE(folder.files(), QStringList{TableFile});
@@ -793,19 +817,6 @@ void TestHighScoreTable::aFailedSaveKeepsTheEntryUntilItCanBeSaved() {
 }
 
 namespace {
-// A process that takes the folder's lock and stops there, as a game stopped in its save.
-pid_t stoppedHoldingTheLock() {
-    const pid_t stopped = forkProcess([] {
-        const FolderLock lock(TableFile);
-        if (lock.result().isDone())
-            raise(SIGSTOP);
-    });
-    int status = 0;
-    if (waitpid(stopped, &status, WUNTRACED) != stopped || !WIFSTOPPED(status))
-        return -1;
-    return stopped;
-}
-
 QStringList leftFiles(const PlayFolder &folder) {
     return folder.files().filter(QStringLiteral("hyo.txt.unsaved."));
 }
@@ -818,10 +829,8 @@ void TestHighScoreTable::theEndWaitsBrieflyForTheLockThenLeavesTheEntriesForTheN
     PlayFolder folder;
     folder.write(TableFile, ShippedLike);
     QCOMPARE(table.load().reason(), QString());
-    const pid_t stopped = stoppedHoldingTheLock();
-    QVERIFY(stopped > 0);
-    // Gone however the test ends, so that a failure leaves no lock held.
-    const auto ended = qScopeGuard([stopped] { kill(stopped, SIGKILL); });
+    StoppedSaver stopped;
+    QVERIFY(stopped.holds());
     QCOMPARE(table.enter(QStringLiteral("E"), 75).kind(), Result::Kind::Busy);
     QCOMPARE(table.enter(QStringLiteral("F"), 95).kind(), Result::Kind::Busy);
     QElapsedTimer waited;
@@ -847,8 +856,7 @@ void TestHighScoreTable::theEndWaitsBrieflyForTheLockThenLeavesTheEntriesForTheN
     QCOMPARE(next.load().reason(), QString());
     QCOMPARE(recovered.count(), 0);
     QCOMPARE(leftFiles(folder), left);
-    kill(stopped, SIGKILL);
-    waitFor(stopped);
+    stopped.letGo();
     QTRY_COMPARE(folder.read(TableFile), QByteArray("95,\"F\",90,\"A\",80,\"B\",75,\"E\"\r\n"));
     QCOMPARE(recovered.count(), 1);
     QVERIFY2(recovered.first().first().toString().contains(QStringLiteral("75点（E）、95点（F）")),
@@ -868,17 +876,16 @@ void TestHighScoreTable::aLockLetGoDuringTheEndsWaitSavesAtOnce() {
     PlayFolder folder;
     folder.write(TableFile, ShippedLike);
     QCOMPARE(table.load().reason(), QString());
-    const pid_t stopped = stoppedHoldingTheLock();
-    QVERIFY(stopped > 0);
-    const auto ended = qScopeGuard([stopped] { kill(stopped, SIGKILL); });
+    StoppedSaver stopped;
+    QVERIFY(stopped.holds());
     QCOMPARE(table.enter(QStringLiteral("E"), 75).kind(), Result::Kind::Busy);
-    const pid_t releaser = forkProcess([stopped] {
+    const pid_t releaser = forkProcess([held = stopped.pid()] {
         QThread::msleep(400);
-        kill(stopped, SIGKILL);
+        kill(held, SIGKILL);
     });
     const Result atTheEnd = table.saveUnsaved();
     waitFor(releaser);
-    waitFor(stopped);
+    stopped.letGo();
     QVERIFY2(atTheEnd.isDone(), qPrintable(atTheEnd.reason()));
     QCOMPARE(folder.read(TableFile), QByteArray("90,\"A\",80,\"B\",75,\"E\",70,\"C\"\r\n"));
     QCOMPARE(folder.files(), QStringList{TableFile});
