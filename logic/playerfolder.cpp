@@ -66,7 +66,7 @@ Result makeFolder(const QByteArray &path) {
     const int error = errno;
     if (error == EEXIST && isFolder(path))
         return {};
-    if (error == EEXIST)
+    if (error == EEXIST || error == ENOTDIR)
         return Result::failed(
             Result::Kind::NotAFile,
             QCoreApplication::translate("PlayerFolder",
