@@ -1253,9 +1253,9 @@ void TestHighScoreTable::nameBytesSurviveALoadAndASave() {
     // no Shift-JIS, half-width kana, commas and kanji. The entry pushes out only the fourth.
     PlayFolder folder;
     // The third is longer than a name typed in the game may be.
-    const QByteArray names[4] = {"\xff\x80\x82", "\xb6\xde\xd9\xc4\xd7\xdd",
-                                 "a,b, c" + QByteArray(300, '-'),
-                                 "\x8e\x52\x93\x63\x91\xbe\x98\x59"};
+    const QByteArray names[Standings::Places] = {"\xff\x80\x82", "\xb6\xde\xd9\xc4\xd7\xdd",
+                                                 "a,b, c" + QByteArray(300, '-'),
+                                                 "\x8e\x52\x93\x63\x91\xbe\x98\x59"};
     folder.write(TableFile, "90,\"" + names[0] + "\",80,\"" + names[1] + "\",70,\"" + names[2] +
                                 "\",60,\"" + names[3] + "\"\r\n");
     QCOMPARE(table.load().reason(), QString());
