@@ -11,16 +11,16 @@
 
 namespace {
 struct Table {
-    int scores[4];
-    QString names[4];
+    int scores[Standings::Places];
+    QString names[Standings::Places];
     bool operator==(const Table &) const = default;
 };
 
 Table shown(const HighScoreTable &table) {
     Table t;
-    for (int i = 0; i < 4; ++i) {
-        t.scores[i] = table.points(i);
-        t.names[i] = table.name(i);
+    for (int i = 0; i < Standings::Places; ++i) {
+        t.scores[i] = table.board().entry(i).points;
+        t.names[i] = table.board().entry(i).name;
     }
     return t;
 }
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     const Table read = shown(table);
-    const QByteArray line = table.line();
+    const QByteArray line = table.board().line();
     if (!line.endsWith("\r\n") || line.count('\r') != 1 || line.count('\n') != 1)
         fail("the saved table is not one line:", QString::fromLatin1(line.toPercentEncoding()));
     if (shown(table) != read)
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (shown(again) != read)
         fail("the saved line loads to another table:",
              QString::fromLatin1(line.toPercentEncoding()));
-    if (again.line() != line)
+    if (again.board().line() != line)
         fail("saving the table read back gives other bytes");
     return 0;
 }

@@ -66,7 +66,7 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, Sounds &soun
     named(label(client, tr("得点"), scoreFont, 1440, 360, 825, 330), "scoreCaption");
     scoreLabel_ = named(label(client, QStringLiteral("Label2"), scoreFont, 2295, 360, 960, 330),
                         "scoreLabel");
-    board_ = named(new ScoreBoard(client), "board");
+    board_ = named(new ScoreBoard(client, table_), "board");
     announcer_ = new Announcer(client);
 
     range_ = named(new Range(client), "range");
@@ -161,7 +161,6 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, Sounds &soun
     connect(game_, &Game::scoreToTell, this, &MainWindow::tellScore);
     connect(game_, &Game::placeEarned, this, &MainWindow::askForName);
     connect(game_, &Game::tableUnreadable, this, [](const QString &message) { tell(message); });
-    connect(&table_, &HighScoreTable::changed, board_, [this] { board_->showTable(table_); });
 
     // The frame stays sizable; the controls keep their places whatever its size, and it never
     // shrinks below the range and the board.

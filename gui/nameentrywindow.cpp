@@ -69,8 +69,9 @@ void NameEntryWindow::offer(Integer points) {
 void NameEntryWindow::file() {
     // The board redraws as the table changes, before the save is tried. The place announced was
     // found on the board; another game may have filed entries since.
-    const Integer slot = table_.placeFor(entryPoints_);
-    const bool enters = table_.enters(entryPoints_);
+    const Standings board = table_.board();
+    const Integer slot = board.placeFor(entryPoints_);
+    const bool enters = board.enters(entryPoints_);
     if (const Result entered = table_.enter(nameBox_->toPlainText(), entryPoints_);
         !entered.isDone())
         tell(entered.reason());

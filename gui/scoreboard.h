@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logic/standings.h"
+
 #include <QWidget>
 
 class FitLabel;
@@ -11,12 +13,13 @@ class QLabel;
 class ScoreBoard : public QWidget {
     Q_OBJECT
 public:
-    // Placed on the main window's client area, which it covers from its top-left corner.
-    explicit ScoreBoard(QWidget *client);
+    // Placed on the main window's client area, which it covers from its top-left corner; it
+    // shows the table's board whenever that changes.
+    ScoreBoard(QWidget *client, const HighScoreTable &table);
 
     // Writes each place's score text and name, a name too long for its box cut short with an
     // ellipsis.
-    void showTable(const HighScoreTable &table);
+    void showTable(const Standings &board);
 
     // A place as a screen reader reads it: heading, score and name (一位 96 ABC).
     QString placeText(int slot) const;
@@ -24,8 +27,8 @@ public:
     QString readOut() const;
 
 private:
-    QWidget *places_[4];
-    QLabel *headings_[4];
-    FitLabel *points_[4];
-    QLabel *names_[4];
+    QWidget *places_[Standings::Places];
+    QLabel *headings_[Standings::Places];
+    FitLabel *points_[Standings::Places];
+    QLabel *names_[Standings::Places];
 };

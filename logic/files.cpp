@@ -15,10 +15,6 @@
 #include <utility>
 
 namespace {
-Result failed(int error, FileStep step) {
-    return Result::failed(Result::Kind::Failed, fileFailure(error, step));
-}
-
 Result notAFile() {
     return Result::failed(Result::Kind::NotAFile,
                           QCoreApplication::translate("Files", "普通のファイルではありません"));

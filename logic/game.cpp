@@ -4,6 +4,7 @@
 #include "logic/randomsource.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 // The count that leaves no points: reached by running out, and given for a miss.
@@ -20,6 +21,7 @@ constexpr ShotRule ShotRules[] = {
     {false, true},  // the civilian
     {true, true},   // the empty range
 };
+static_assert(std::size(ShotRules) == int(Target::Count), "one rule for every target");
 } // namespace
 
 Game::Game(const Field &field, RandomSource &random, HighScoreTable &table, QObject *parent)
@@ -115,8 +117,8 @@ void Game::aim(Target surface, float x, float y) {
     const QPoint origin = surface == Target::Gunman     ? gunmanPlace_
                           : surface == Target::Civilian ? civilianPlace_
                                                         : QPoint();
-    const Aim::Place place = aim_.over(surface, x, y, origin);
-    emit markMoved(QPoint(place.left, place.top));
+    const Aim::Spot spot = aim_.over(surface, x, y, origin);
+    emit markMoved(QPoint(spot.left, spot.top));
 }
 
 // The count becomes the points: FullMarks less PointsPerTick for every tick, one less for a
@@ -133,8 +135,8 @@ void Game::endGame() {
     emit scoreShown(points_);
     emit scoreToTell(points_);
     setState(State::Over);
-    if (table_.enters(points_))
-        emit placeEarned(points_, table_.placeFor(points_));
+    if (const Standings board = table_.board(); board.enters(points_))
+        emit placeEarned(points_, board.placeFor(points_));
 }
 
 void Game::setState(State state) {

@@ -81,8 +81,7 @@ public:
     bool isFigureShown(Figure figure) const {
         return figure == Figure::Gunman ? gunmanShown_ : civilianShown_;
     }
-    bool isMarkShown() const { return markShown_; }
-    Aim::Place storedAim(Target surface) const { return aim_.stored(surface); }
+    Aim::Spot storedAim(Target surface) const { return aim_.stored(surface); }
     const SteadyTimer &popUpTimer() const { return popUpTimer_; }
     const SteadyTimer &reactionTimer() const { return reactionTimer_; }
 

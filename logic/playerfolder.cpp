@@ -1,8 +1,8 @@
 #include "logic/playerfolder.h"
 
 #include "logic/files.h"
-#include "logic/highscoretable.h"
 #include "logic/systemfile.h"
+#include "logic/tablefile.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -47,25 +47,35 @@ bool isFolder(const QByteArray &path) {
 }
 
 // Makes a folder and those above it that are missing, as the XDG rules ask, for the player
-// alone; 0 or the error.
-int makeFolder(const QByteArray &path) {
+// alone. NotAFile where something else stands in the way, Failed for any other refusal.
+Result makeFolder(const QByteArray &path) {
     if (isFolder(path))
-        return 0;
+        return {};
     if (::mkdir(path.constData(), 0700) == 0)
-        return 0;
+        return {};
     if (errno == ENOENT) {
         const qsizetype slash = path.lastIndexOf('/');
         if (slash > 0) {
-            if (const int error = makeFolder(path.left(slash)))
-                return error;
+            if (const Result above = makeFolder(path.left(slash)); !above.isDone())
+                return above;
             if (::mkdir(path.constData(), 0700) == 0)
-                return 0;
+                return {};
         }
     }
     // Another start may have made it meanwhile; anything else in its place is no folder.
-    if (errno == EEXIST)
-        return isFolder(path) ? 0 : ENOTDIR;
-    return errno;
+    const int error = errno;
+    if (error == EEXIST && isFolder(path))
+        return {};
+    if (error == EEXIST || error == ENOTDIR)
+        return Result::failed(
+            Result::Kind::NotAFile,
+            QCoreApplication::translate("PlayerFolder",
+                                        "その場所にフォルダーでないものがあります（%1）。")
+                .arg(qt_error_string(ENOTDIR)));
+    return Result::failed(
+        Result::Kind::Failed,
+        QCoreApplication::translate("PlayerFolder", "フォルダーを作れませんでした（%1）。")
+            .arg(fileFailure(error, FileStep::Write)));
 }
 
 // Waits for the folder's lock, held by another start preparing it; false when it is still held
@@ -90,17 +100,17 @@ bool holds(const QString &path, const QByteArray &bytes) {
 }
 
 // Writes the bytes under the name through a temporary file beside it, so that a full disk
-// leaves no half file; 0 or the error. Without `replace`, a file or link that took the name
-// meanwhile stays. A durable file is on the disk before it takes the name.
-int put(const QString &path, const QByteArray &bytes, bool replace, bool durable) {
+// leaves no half file; Failed with the reason. Without `replace`, a file or link that took the
+// name meanwhile stays. A durable file is on the disk before it takes the name.
+Result put(const QString &path, const QByteArray &bytes, bool replace, bool durable) {
     Descriptor file;
     const QByteArray temporary = createTemporary(path, &file);
     if (temporary.isEmpty())
-        return errno;
+        return failed(errno, FileStep::Write);
     if (!writeAll(file.get(), bytes) || (durable && fsync(file.get()) != 0) || !file.close()) {
-        const int error = errno;
+        const Result why = failed(errno, FileStep::Write);
         ::unlink(temporary.constData());
-        return error;
+        return why;
     }
     const QByteArray target = encoded(path);
     int error = 0;
@@ -120,29 +130,22 @@ int put(const QString &path, const QByteArray &bytes, bool replace, bool durable
         if (error == EEXIST)
             error = 0; // the player's own came meanwhile, and stays
     }
-    if (error == 0 && durable)
+    if (error != 0)
+        return failed(error, FileStep::Write);
+    if (durable)
         syncFolder(QFileInfo(path).path());
-    return error;
+    return {};
 }
 
-Result cannotWrite(const QString &folder, const QString &name, int error) {
+Result cannotWrite(const QString &folder, const QString &name, const Result &why) {
     return refused(folder, QCoreApplication::translate(
                                "PlayerFolder", "ファイル「%1」を書き込めませんでした（%2）。")
-                               .arg(name, fileFailure(error, FileStep::Write)));
+                               .arg(name, why.reason()));
 }
 
 Result prepare(const QString &folder, const QString &shipped, int waitMs) {
-    if (const int error = makeFolder(encoded(folder))) {
-        const QString reason =
-            error == ENOTDIR
-                ? QCoreApplication::translate("PlayerFolder",
-                                              "その場所にフォルダーでないものがあります（%1）。")
-                      .arg(qt_error_string(error))
-                : QCoreApplication::translate("PlayerFolder",
-                                              "フォルダーを作れませんでした（%1）。")
-                      .arg(fileFailure(error, FileStep::Write));
-        return refused(folder, reason);
-    }
+    if (const Result made = makeFolder(encoded(folder)); !made.isDone())
+        return refused(folder, made.reason());
     // The lock is on the folder itself, so that it leaves nothing behind; it goes with the
     // descriptor, before the game starts.
     const Descriptor lock(::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -174,17 +177,18 @@ Result prepare(const QString &folder, const QString &shipped, int waitMs) {
                                "インストールされたファイル「%1」を読み込めませんでした（%2）。")
                                .arg(from, read.reason()));
         const QString to = here.filePath(name);
-        int error = 0;
+        Result written;
         if (name == TableFile) {
             struct stat status;
             if (::lstat(encoded(to).constData(), &status) != 0)
-                error = errno == ENOENT ? put(to, bytes, false, true) : errno;
+                written =
+                    errno == ENOENT ? put(to, bytes, false, true) : failed(errno, FileStep::Write);
         } else if (!holds(to, bytes)) {
             // Compared at every start, so a copy torn by a crash needs no sync to come right.
-            error = put(to, bytes, true, false);
+            written = put(to, bytes, true, false);
         }
-        if (error)
-            return cannotWrite(folder, name, error);
+        if (!written.isDone())
+            return cannotWrite(folder, name, written);
     }
 
     // Everything may be in place on a disk that takes nothing more: say so now, not at the

@@ -106,6 +106,10 @@ QString fileFailure(int error, FileStep step) {
     return why + QStringLiteral(": ") + qt_error_string(error);
 }
 
+Result failed(int error, FileStep step) {
+    return Result::failed(Result::Kind::Failed, fileFailure(error, step));
+}
+
 WriteFault::WriteFault(int error) {
     injectedWriteError = error;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logic/result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <sys/types.h>
@@ -52,6 +54,8 @@ enum class FileStep { Open, Read, Write };
 
 // Why a file operation failed: in Japanese for the player, then the system's own words.
 QString fileFailure(int error, FileStep step);
+// The system's error as the Result that logic/ answers with: Failed, with that reason.
+Result failed(int error, FileStep step);
 
 // Test seam: while one lives, every write to a file fails with the error given (ENOSPC for a
 // full disk, EIO for a broken drive).

@@ -90,115 +90,6 @@
     </message>
 </context>
 <context>
-    <name>HighScoreTable</name>
-    <message>
-        <source>ファイルが大きすぎます（最初の %1 バイトに得点表がありません）。</source>
-        <translation>The file is too large (its first %1 bytes hold no high-score table).</translation>
-    </message>
-    <message>
-        <source>項目が 8 つありません（読めたのは %1 つです）。</source>
-        <translation>It does not have 8 fields (only %1 could be read).</translation>
-    </message>
-    <message>
-        <source>%1 番目の項目「%2」が数ではありません。</source>
-        <translation>Field %1, &quot;%2&quot;, is not a number.</translation>
-    </message>
-    <message>
-        <source>%1 番目の項目「%2」が -32768 から 32767 の範囲にありません。</source>
-        <translation>Field %1, &quot;%2&quot;, is not between -32768 and 32767.</translation>
-    </message>
-    <message>
-        <source>%1 番目の項目の名前が「&quot;」で閉じられていません。</source>
-        <translation>The name in field %1 is not closed with a quote (&quot;).</translation>
-    </message>
-    <message>
-        <source>得点表のファイル「%1」を読み込めませんでした。
-%2
-
-得点表を空にして続けます。このファイルは、次に得点を登録するときに「%3」として残します。</source>
-        <translation>The high-score file &quot;%1&quot; could not be read.
-%2
-
-The game goes on with an empty table. The file will be kept as &quot;%3&quot; when the next score is entered.</translation>
-    </message>
-    <message>
-        <source>得点は画面の得点表に残し、次に得点を登録するとき、クリアのとき、ゲームを終えるときに保存し直します。</source>
-        <translation>The scores stay on the board and are saved again at the next entry, at Clear and when the game ends.</translation>
-    </message>
-    <message>
-        <source>得点表をファイル「%1」に保存できませんでした（%2）。
-</source>
-        <translation>The high scores could not be saved to &quot;%1&quot; (%2).
-</translation>
-    </message>
-    <message>
-        <source>読めないファイル「%1」をバックアップとして残せなかったので、得点表を保存しませんでした（%2）。
-</source>
-        <translation>The unreadable file &quot;%1&quot; could not be kept as a backup, so the high scores were not saved (%2).
-</translation>
-    </message>
-    <message>
-        <source>ほかのゲームが得点表を保存しています。終わりしだい、この得点を保存します。</source>
-        <translation>Another game is saving the high scores. This score will be saved as soon as it is done.</translation>
-    </message>
-    <message>
-        <source>、</source>
-        <translation>, </translation>
-    </message>
-    <message>
-        <source>得点表のファイル「%1」がほかで書き換えられていて、次の得点は四位までに入りませんでした: %2</source>
-        <translation>The high-score file &quot;%1&quot; was changed elsewhere, and these scores no longer make the top four: %2</translation>
-    </message>
-    <message>
-        <source>ファイルを開けません（%1）。</source>
-        <translation>The file cannot be opened (%1).</translation>
-    </message>
-    <message>
-        <source>次の得点は得点表のファイル「%1」に保存できませんでした: %2
-%3</source>
-        <translation>These scores could not be saved to the high-score file &quot;%1&quot;: %2
-%3</translation>
-    </message>
-    <message>
-        <source>ほかのゲームが得点表を保存しています。</source>
-        <translation>Another game is saving the high scores.</translation>
-    </message>
-    <message>
-        <source>%1点（%2）</source>
-        <translation>%1 points (%2)</translation>
-    </message>
-    <message>
-        <source>得点表のファイル「%1」を読み込みませんでした。
-%2。
-
-得点表を空にして続けます。このリンクがある間、得点は保存しません。</source>
-        <translation>The table file &quot;%1&quot; was not read.
-%2.
-
-The game goes on with an empty table. While this link is there, no score is saved.</translation>
-    </message>
-    <message>
-        <source>前回のゲームが保存できなかった次の得点を、得点表のファイル「%1」に入れました: %2</source>
-        <translation>The following scores, which an earlier game could not save, were put into the table file &quot;%1&quot;: %2</translation>
-    </message>
-    <message>
-        <source>
-
-この得点はファイル「%1」に残し、次にゲームを始めたときに得点表に入れます。</source>
-        <translation>
-
-These scores are kept in the file &quot;%1&quot; and put into the table when the game next starts.</translation>
-    </message>
-    <message>
-        <source>
-
-別のファイルにも残せませんでした（%1）。</source>
-        <translation>
-
-They could not be kept in another file either (%1).</translation>
-    </message>
-</context>
-<context>
     <name>MainWindow</name>
     <message>
         <source>ガルトラン</source>
@@ -382,6 +273,115 @@ They could not be kept in another file either (%1).</translation>
     <message>
         <source>ガルトラン</source>
         <translation>Garutoran</translation>
+    </message>
+</context>
+<context>
+    <name>TableMessages</name>
+    <message>
+        <source>ファイルが大きすぎます（最初の %1 バイトに得点表がありません）。</source>
+        <translation>The file is too large (its first %1 bytes hold no high-score table).</translation>
+    </message>
+    <message>
+        <source>項目が 8 つありません（読めたのは %1 つです）。</source>
+        <translation>It does not have 8 fields (only %1 could be read).</translation>
+    </message>
+    <message>
+        <source>%1 番目の項目「%2」が数ではありません。</source>
+        <translation>Field %1, &quot;%2&quot;, is not a number.</translation>
+    </message>
+    <message>
+        <source>%1 番目の項目「%2」が -32768 から 32767 の範囲にありません。</source>
+        <translation>Field %1, &quot;%2&quot;, is not between -32768 and 32767.</translation>
+    </message>
+    <message>
+        <source>%1 番目の項目の名前が「&quot;」で閉じられていません。</source>
+        <translation>The name in field %1 is not closed with a quote (&quot;).</translation>
+    </message>
+    <message>
+        <source>得点表のファイル「%1」を読み込めませんでした。
+%2
+
+得点表を空にして続けます。このファイルは、次に得点を登録するときに「%3」として残します。</source>
+        <translation>The high-score file &quot;%1&quot; could not be read.
+%2
+
+The game goes on with an empty table. The file will be kept as &quot;%3&quot; when the next score is entered.</translation>
+    </message>
+    <message>
+        <source>得点は画面の得点表に残し、次に得点を登録するとき、クリアのとき、ゲームを終えるときに保存し直します。</source>
+        <translation>The scores stay on the board and are saved again at the next entry, at Clear and when the game ends.</translation>
+    </message>
+    <message>
+        <source>得点表をファイル「%1」に保存できませんでした（%2）。
+</source>
+        <translation>The high scores could not be saved to &quot;%1&quot; (%2).
+</translation>
+    </message>
+    <message>
+        <source>読めないファイル「%1」をバックアップとして残せなかったので、得点表を保存しませんでした（%2）。
+</source>
+        <translation>The unreadable file &quot;%1&quot; could not be kept as a backup, so the high scores were not saved (%2).
+</translation>
+    </message>
+    <message>
+        <source>ほかのゲームが得点表を保存しています。終わりしだい、この得点を保存します。</source>
+        <translation>Another game is saving the high scores. This score will be saved as soon as it is done.</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>得点表のファイル「%1」がほかで書き換えられていて、次の得点は四位までに入りませんでした: %2</source>
+        <translation>The high-score file &quot;%1&quot; was changed elsewhere, and these scores no longer make the top four: %2</translation>
+    </message>
+    <message>
+        <source>ファイルを開けません（%1）。</source>
+        <translation>The file cannot be opened (%1).</translation>
+    </message>
+    <message>
+        <source>次の得点は得点表のファイル「%1」に保存できませんでした: %2
+%3</source>
+        <translation>These scores could not be saved to the high-score file &quot;%1&quot;: %2
+%3</translation>
+    </message>
+    <message>
+        <source>ほかのゲームが得点表を保存しています。</source>
+        <translation>Another game is saving the high scores.</translation>
+    </message>
+    <message>
+        <source>%1点（%2）</source>
+        <translation>%1 points (%2)</translation>
+    </message>
+    <message>
+        <source>得点表のファイル「%1」を読み込みませんでした。
+%2。
+
+得点表を空にして続けます。このリンクがある間、得点は保存しません。</source>
+        <translation>The table file &quot;%1&quot; was not read.
+%2.
+
+The game goes on with an empty table. While this link is there, no score is saved.</translation>
+    </message>
+    <message>
+        <source>前回のゲームが保存できなかった次の得点を、得点表のファイル「%1」に入れました: %2</source>
+        <translation>The following scores, which an earlier game could not save, were put into the table file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>
+
+この得点はファイル「%1」に残し、次にゲームを始めたときに得点表に入れます。</source>
+        <translation>
+
+These scores are kept in the file &quot;%1&quot; and put into the table when the game next starts.</translation>
+    </message>
+    <message>
+        <source>
+
+別のファイルにも残せませんでした（%1）。</source>
+        <translation>
+
+They could not be kept in another file either (%1).</translation>
     </message>
 </context>
 <context>

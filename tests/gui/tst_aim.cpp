@@ -256,7 +256,7 @@ void TestAim::theMarkStaysPutAfterAShotAndThePairsOutliveClear() {
 
     moveTo(range(1500, 600));
     QCOMPARE(QPoint(shotMark()->leftTwips(), shotMark()->topTwips()), QPoint(1358, 758));
-    QCOMPARE(form->game().storedAim(Target::Range), (Aim::Place{1328, 428}));
+    QCOMPARE(form->game().storedAim(Target::Range), (Aim::Spot{1328, 428}));
 }
 
 QTEST_MAIN(TestAim)

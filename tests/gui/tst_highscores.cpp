@@ -74,24 +74,30 @@ class TestHighScores : public QObject {
         QTest::mouseClick(gunman, Qt::LeftButton);
     }
 
+    // Types the name in the name window and presses ＯＫ.
+    static void typeAndOk(NameEntryWindow *entry, const char *name) {
+        QTest::keyClicks(child<QPlainTextEdit>(entry, "nameBox"), name);
+        QTest::mouseClick(child<QPushButton>(entry, "okButton"), Qt::LeftButton);
+    }
+
     QLabel *boardLabel(const char *kind, int place) const {
         return child<QLabel>(window.get(), QLatin1String(kind) + QString::number(place));
     }
     QStringList boardNames() const {
         QStringList names;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < Standings::Places; ++i)
             names << boardLabel("name", i)->text();
         return names;
     }
     QStringList boardScores() const {
         QStringList texts;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < Standings::Places; ++i)
             texts << boardLabel("points", i)->text();
         return texts;
     }
     QList<int> boardPoints() const {
         QList<int> points;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < Standings::Places; ++i)
             points << boardLabel("points", i)->text().toInt();
         return points;
     }
@@ -145,8 +151,7 @@ private slots:
                                           QStringLiteral("第 1位です。名前を入力して下さい。")}));
         NameEntryWindow *entry = openWindow<NameEntryWindow>();
         QVERIFY(entry);
-        QTest::keyClicks(child<QPlainTextEdit>(entry, "nameBox"), "WIN");
-        QTest::mouseClick(child<QPushButton>(entry, "okButton"), Qt::LeftButton);
+        typeAndOk(entry, "WIN");
         QCOMPARE(boardScores(), (QStringList{" 100", " 10", " 8", " 6"}));
         QCOMPARE(boardNames(), (QStringList{"WIN", "A", "B", "C"}));
         QCOMPARE(folder->read(TableFile), QByteArray("100,\"WIN\",10,\"A\",8,\"B\",6,\"C\"\r\n"));
@@ -191,8 +196,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(window.get(), "clearButton"), Qt::LeftButton);
         QCOMPARE(boardScores(), (QStringList{" 90", " 80", " 70", " 0"}));
 
-        QTest::keyClicks(child<QPlainTextEdit>(entry, "nameBox"), "LATE");
-        QTest::mouseClick(child<QPushButton>(entry, "okButton"), Qt::LeftButton);
+        typeAndOk(entry, "LATE");
         QCOMPARE(boardScores(), (QStringList{" 90", " 80", " 70", " 50"}));
         QCOMPARE(boardNames(), (QStringList{"X", "Y", "Z", "LATE"}));
         QCOMPARE(folder->read(TableFile), QByteArray("90,\"X\",80,\"Y\",70,\"Z\",50,\"LATE\"\r\n"));
@@ -211,9 +215,7 @@ private slots:
                 shown->contentsRect().width());
 
         play(65);
-        QTest::keyClicks(child<QPlainTextEdit>(openWindow<NameEntryWindow>(), "nameBox"), "E");
-        QTest::mouseClick(child<QPushButton>(openWindow<NameEntryWindow>(), "okButton"),
-                          Qt::LeftButton);
+        typeAndOk(openWindow<NameEntryWindow>(), "E");
         QCOMPARE(folder->read(TableFile), "90,\"" + name + "\",80,\"B\",70,\"C\",65,\"E\"\r\n");
         QCOMPARE(boardNames().mid(1), (QStringList{"B", "C", "E"}));
     }
@@ -250,8 +252,7 @@ private slots:
         NameEntryWindow *entry = openWindow<NameEntryWindow>();
         QVERIFY(entry);
         window.reset();
-        QTest::keyClicks(child<QPlainTextEdit>(entry, "nameBox"), "LAST");
-        QTest::mouseClick(child<QPushButton>(entry, "okButton"), Qt::LeftButton);
+        typeAndOk(entry, "LAST");
         QCOMPARE(folder->read(TableFile), QByteArray("100,\"LAST\",0,\"\",0,\"\",0,\"\"\r\n"));
     }
 
@@ -293,8 +294,7 @@ void TestHighScores::aFailedSaveSaysWhyAndTheBoardKeepsTheEntry() {
         messages() << m.text;
         namesWhenTold = boardNames();
     });
-    QTest::keyClicks(child<QPlainTextEdit>(form, "nameBox"), "ACE");
-    QTest::mouseClick(child<QPushButton>(form, "okButton"), Qt::LeftButton);
+    typeAndOk(form, "ACE");
 
     QCOMPARE(messages().size(), 1);
     QCOMPARE(namesWhenTold, (QStringList{"ACE", "A", "B", "C"}));

@@ -381,7 +381,7 @@ void TestGame::theMarkFollowsTheAimUntilTheShotAndThePlacesOutliveTheReset() {
     QCOMPARE(said->only("hide mark"), QStringList{"hide mark"});
     game->aim(Target::Range, 3000, 3000);
     QCOMPARE(said->only("mark to"), QStringList{"mark to 1342,742"});
-    QCOMPARE(game->storedAim(Target::Gunman), (Aim::Place{2164, 2294}));
+    QCOMPARE(game->storedAim(Target::Gunman), (Aim::Spot{2164, 2294}));
 }
 
 // Start and nothing else: the real timers bring the gunman at the first pop-up and run the

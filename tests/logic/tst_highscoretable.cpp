@@ -1,5 +1,5 @@
 // The high-score table and its file: reading every form of it, saying why a file holds none,
-// the place of a new score, the insertion, and the exact bytes a save writes.
+// the place of a new score, the entries put in, and the exact bytes a save writes.
 #include "logic/fields.h"
 #include "logic/files.h"
 #include "logic/highscoretable.h"
@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -27,7 +26,7 @@ namespace {
 // A table read from a file of these places.
 void setTable(HighScoreTable &table, const QList<int> &points, const QStringList &names = {}) {
     FieldWriter line;
-    for (int i = 0; i < HighScoreTable::Places; ++i) {
+    for (int i = 0; i < Standings::Places; ++i) {
         line.writeInteger(Integer(points[i]));
         line.writeText(toShiftJis(i < names.size() ? names[i] : QString()));
     }
@@ -37,15 +36,15 @@ void setTable(HighScoreTable &table, const QList<int> &points, const QStringList
 
 QList<int> pointsOf(const HighScoreTable &table) {
     QList<int> scores;
-    for (int i = 0; i < HighScoreTable::Places; ++i)
-        scores << table.points(i);
+    for (int i = 0; i < Standings::Places; ++i)
+        scores << table.board().entry(i).points;
     return scores;
 }
 
 QStringList namesOf(const HighScoreTable &table) {
     QStringList names;
-    for (int i = 0; i < HighScoreTable::Places; ++i)
-        names << table.name(i);
+    for (int i = 0; i < Standings::Places; ++i)
+        names << table.board().entry(i).name;
     return names;
 }
 
@@ -61,8 +60,8 @@ private slots:
 
     void aScoreFindsItsPlaceBelowEveryEqualOne_data();
     void aScoreFindsItsPlaceBelowEveryEqualOne();
-    void insertPutsTheEntryAtItsSlotAndDropsTheFourth_data();
-    void insertPutsTheEntryAtItsSlotAndDropsTheFourth();
+    void entriesGoWhereTheirScoresBelongAndTheFourthDropsOut_data();
+    void entriesGoWhereTheirScoresBelongAndTheFourthDropsOut();
 
     void loadReadsEveryFormToTheSameTable_data();
     void loadReadsEveryFormToTheSameTable();
@@ -113,7 +112,8 @@ private slots:
 private:
     // The slot a game of these points takes, or -1 if it does not enter.
     int placeOf(int points) const {
-        return table.enters(Integer(points)) ? table.placeFor(Integer(points)) : -1;
+        const Standings board = table.board();
+        return board.enters(Integer(points)) ? board.placeFor(Integer(points)) : -1;
     }
 };
 
@@ -156,30 +156,64 @@ void TestHighScoreTable::aScoreFindsItsPlaceBelowEveryEqualOne() {
     QCOMPARE(placeOf(points), place);
 }
 
-void TestHighScoreTable::insertPutsTheEntryAtItsSlotAndDropsTheFourth_data() {
-    QTest::addColumn<int>("slot");
+void TestHighScoreTable::entriesGoWhereTheirScoresBelongAndTheFourthDropsOut_data() {
+    QTest::addColumn<QList<int>>("file");
+    QTest::addColumn<QList<int>>("entries"); // named E, F, ... in turn
     QTest::addColumn<QList<int>>("points");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("slot 0") << 0 << QList<int>{77, 90, 80, 70} << QStringList{"E", "A", "B", "C"};
-    QTest::newRow("slot 1") << 1 << QList<int>{90, 77, 80, 70} << QStringList{"A", "E", "B", "C"};
-    QTest::newRow("slot 2") << 2 << QList<int>{90, 80, 77, 70} << QStringList{"A", "B", "E", "C"};
-    QTest::newRow("slot 3") << 3 << QList<int>{90, 80, 70, 77} << QStringList{"A", "B", "C", "E"};
-    QTest::newRow("slot 4") << 4 << QList<int>{90, 80, 70, 60} << QStringList{"A", "B", "C", "D"};
-    QTest::newRow("slot -1") << -1 << QList<int>{90, 80, 70, 60} << QStringList{"A", "B", "C", "D"};
+    QTest::addColumn<QList<int>>("outranked");
+    const QList<int> ladder = {90, 80, 70, 60};
+    QTest::newRow("above the first") << ladder << QList<int>{95} << QList<int>{95, 90, 80, 70}
+                                     << QStringList{"E", "A", "B", "C"} << QList<int>{};
+    QTest::newRow("a tie goes below the older entry")
+        << ladder << QList<int>{80} << QList<int>{90, 80, 80, 70} << QStringList{"A", "B", "E", "C"}
+        << QList<int>{};
+    QTest::newRow("fourth") << ladder << QList<int>{65} << QList<int>{90, 80, 70, 65}
+                            << QStringList{"A", "B", "C", "E"} << QList<int>{};
+    QTest::newRow("a tie with the fourth stays out")
+        << ladder << QList<int>{60} << ladder << QStringList{"A", "B", "C", "D"} << QList<int>{60};
+    QTest::newRow("the second entry pushes the first down")
+        << ladder << QList<int>{75, 85} << QList<int>{90, 85, 80, 75}
+        << QStringList{"A", "F", "B", "E"} << QList<int>{};
+    QTest::newRow("the first entry leaves the second no place")
+        << ladder << QList<int>{65, 62} << QList<int>{90, 80, 70, 65}
+        << QStringList{"A", "B", "C", "E"} << QList<int>{62};
+    QTest::newRow("a table out of order is put in order, its lowest leaves")
+        << QList<int>{10, 99, 50, 70} << QList<int>{60} << QList<int>{99, 70, 60, 50}
+        << QStringList{"B", "D", "E", "C"} << QList<int>{};
 }
 
-void TestHighScoreTable::insertPutsTheEntryAtItsSlotAndDropsTheFourth() {
-    // Each place from the slot down moves one down, the fourth drops out; a slot outside
-    // 0..3 changes nothing.
-    QFETCH(int, slot);
+void TestHighScoreTable::entriesGoWhereTheirScoresBelongAndTheFourthDropsOut() {
+    // The board is the table read with each unsaved entry put in, in turn: below every equal
+    // score, the lowest place dropping out; one that no longer enters is listed.
+    QFETCH(QList<int>, file);
+    QFETCH(QList<int>, entries);
     QFETCH(QList<int>, points);
     QFETCH(QStringList, names);
-    setTable(table, {90, 80, 70, 60}, {"A", "B", "C", "D"});
-    QSignalSpy changed(&table, &HighScoreTable::changed);
-    table.insert(QStringLiteral("E"), 77, Integer(slot));
-    QCOMPARE(pointsOf(table), points);
-    QCOMPARE(namesOf(table), names);
-    QCOMPARE(changed.count(), slot >= 0 && slot < 4 ? 1 : 0);
+    QFETCH(QList<int>, outranked);
+    FieldWriter line;
+    for (int i = 0; i < Standings::Places; ++i) {
+        line.writeInteger(Integer(file[i]));
+        line.writeText(QByteArray(1, char('A' + i)));
+    }
+    const TableInFile read = Standings::read(line.line(), 1 << 20);
+    QVERIFY(read.table);
+    QList<ScoreEntry> unsaved;
+    for (int i = 0; i < entries.size(); ++i)
+        unsaved << ScoreEntry::typed(QString(QChar(u'E' + i)), Integer(entries[i]));
+    QList<ScoreEntry> left;
+    const Standings board = read.table->withEntries(unsaved, &left);
+    QList<int> boardPoints, leftPoints;
+    QStringList boardNames;
+    for (int i = 0; i < Standings::Places; ++i) {
+        boardPoints << board.entry(i).points;
+        boardNames << board.entry(i).name;
+    }
+    for (const ScoreEntry &entry : left)
+        leftPoints << entry.points;
+    QCOMPARE(boardPoints, points);
+    QCOMPARE(boardNames, names);
+    QCOMPARE(leftPoints, outranked);
 }
 
 void TestHighScoreTable::loadReadsEveryFormToTheSameTable_data() {
@@ -390,7 +424,7 @@ void TestHighScoreTable::aFolderInPlaceOfTheFileSaysWhy() {
     QVERIFY(!failure.isEmpty());
     QVERIFY2(failure.contains(QStringLiteral("得点表を保存しませんでした")), qPrintable(failure));
     QVERIFY(QFileInfo(folder.path(TableFile)).isDir());
-    QCOMPARE(int(table.points(0)), 50);
+    QCOMPARE(int(table.board().entry(0).points), 50);
 }
 
 namespace {
@@ -500,7 +534,7 @@ void TestHighScoreTable::aSaveThatCannotKeepTheDamagedFileLeavesItAlone() {
     QCOMPARE(folder.read(TableFile), QByteArray("garbage"));
     QCOMPARE(folder.files(), before);
     QCOMPARE(folder.read(backupName(TableFile, 3)), QByteArray("older 3"));
-    QCOMPARE(int(table.points(0)), 65);
+    QCOMPARE(int(table.board().entry(0).points), 65);
 }
 
 void TestHighScoreTable::withoutHardLinksTheDamagedFileIsCopiedBeforeItIsReplaced() {
@@ -657,6 +691,39 @@ int waitFor(pid_t child) {
     waitpid(child, &status, 0);
     return status;
 }
+
+// Another game stopped (SIGSTOP) while it holds the folder's lock, as one stopped in its save;
+// killed when the fixture goes, however the test ends, so that a failure leaves no lock held.
+class StoppedSaver {
+public:
+    StoppedSaver() {
+        pid_ = forkProcess([] {
+            const FolderLock lock(TableFile);
+            if (lock.result().isDone())
+                raise(SIGSTOP);
+        });
+        int status = 0;
+        if (waitpid(pid_, &status, WUNTRACED) != pid_ || !WIFSTOPPED(status))
+            letGo();
+    }
+    ~StoppedSaver() { letGo(); }
+    StoppedSaver(const StoppedSaver &) = delete;
+    StoppedSaver &operator=(const StoppedSaver &) = delete;
+
+    bool holds() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+    // Kills it, and the system lets its lock go.
+    void letGo() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitFor(pid_);
+        }
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
 } // namespace
 
 void TestHighScoreTable::aSaveWaitsWhileAnotherGameSaves() {
@@ -701,15 +768,8 @@ void TestHighScoreTable::aGameStoppedWhileItHoldsTheLockHoldsNoEntryBack() {
     PlayFolder folder;
     folder.write(TableFile, ShippedLike);
     QCOMPARE(table.load().reason(), QString());
-    const pid_t stopped = forkProcess([] {
-        const FolderLock lock(TableFile);
-        if (lock.result().isDone())
-            raise(SIGSTOP);
-    });
-    QVERIFY(stopped > 0);
-    int status = 0;
-    QCOMPARE(waitpid(stopped, &status, WUNTRACED), stopped);
-    QVERIFY(WIFSTOPPED(status));
+    StoppedSaver stopped;
+    QVERIFY(stopped.holds());
 
     QSignalSpy failed(&table, &HighScoreTable::saveFailed);
     QCOMPARE(table.enter(QStringLiteral("E"), 75).kind(), Result::Kind::Busy);
@@ -720,8 +780,7 @@ void TestHighScoreTable::aGameStoppedWhileItHoldsTheLockHoldsNoEntryBack() {
     QTest::qWait(3 * HighScoreTable::RetryMs);
     QCOMPARE(folder.read(TableFile), ShippedLike);
 
-    kill(stopped, SIGKILL);
-    waitFor(stopped);
+    stopped.letGo();
     QTRY_COMPARE(folder.read(TableFile), QByteArray("95,\"F\",90,\"A\",80,\"B\",75,\"E\"\r\n"));
     QCOMPARE(failed.count(), 0); // waiting was said once, when OK was pressed
     QCOMPARE(folder.files(), QStringList{TableFile});
@@ -758,19 +817,6 @@ void TestHighScoreTable::aFailedSaveKeepsTheEntryUntilItCanBeSaved() {
 }
 
 namespace {
-// A process that takes the folder's lock and stops there, as a game stopped in its save.
-pid_t stoppedHoldingTheLock() {
-    const pid_t stopped = forkProcess([] {
-        const FolderLock lock(TableFile);
-        if (lock.result().isDone())
-            raise(SIGSTOP);
-    });
-    int status = 0;
-    if (waitpid(stopped, &status, WUNTRACED) != stopped || !WIFSTOPPED(status))
-        return -1;
-    return stopped;
-}
-
 QStringList leftFiles(const PlayFolder &folder) {
     return folder.files().filter(QStringLiteral("hyo.txt.unsaved."));
 }
@@ -783,10 +829,8 @@ void TestHighScoreTable::theEndWaitsBrieflyForTheLockThenLeavesTheEntriesForTheN
     PlayFolder folder;
     folder.write(TableFile, ShippedLike);
     QCOMPARE(table.load().reason(), QString());
-    const pid_t stopped = stoppedHoldingTheLock();
-    QVERIFY(stopped > 0);
-    // Gone however the test ends, so that a failure leaves no lock held.
-    const auto ended = qScopeGuard([stopped] { kill(stopped, SIGKILL); });
+    StoppedSaver stopped;
+    QVERIFY(stopped.holds());
     QCOMPARE(table.enter(QStringLiteral("E"), 75).kind(), Result::Kind::Busy);
     QCOMPARE(table.enter(QStringLiteral("F"), 95).kind(), Result::Kind::Busy);
     QElapsedTimer waited;
@@ -812,8 +856,7 @@ void TestHighScoreTable::theEndWaitsBrieflyForTheLockThenLeavesTheEntriesForTheN
     QCOMPARE(next.load().reason(), QString());
     QCOMPARE(recovered.count(), 0);
     QCOMPARE(leftFiles(folder), left);
-    kill(stopped, SIGKILL);
-    waitFor(stopped);
+    stopped.letGo();
     QTRY_COMPARE(folder.read(TableFile), QByteArray("95,\"F\",90,\"A\",80,\"B\",75,\"E\"\r\n"));
     QCOMPARE(recovered.count(), 1);
     QVERIFY2(recovered.first().first().toString().contains(QStringLiteral("75点（E）、95点（F）")),
@@ -833,17 +876,16 @@ void TestHighScoreTable::aLockLetGoDuringTheEndsWaitSavesAtOnce() {
     PlayFolder folder;
     folder.write(TableFile, ShippedLike);
     QCOMPARE(table.load().reason(), QString());
-    const pid_t stopped = stoppedHoldingTheLock();
-    QVERIFY(stopped > 0);
-    const auto ended = qScopeGuard([stopped] { kill(stopped, SIGKILL); });
+    StoppedSaver stopped;
+    QVERIFY(stopped.holds());
     QCOMPARE(table.enter(QStringLiteral("E"), 75).kind(), Result::Kind::Busy);
-    const pid_t releaser = forkProcess([stopped] {
+    const pid_t releaser = forkProcess([held = stopped.pid()] {
         QThread::msleep(400);
-        kill(stopped, SIGKILL);
+        kill(held, SIGKILL);
     });
     const Result atTheEnd = table.saveUnsaved();
     waitFor(releaser);
-    waitFor(stopped);
+    stopped.letGo();
     QVERIFY2(atTheEnd.isDone(), qPrintable(atTheEnd.reason()));
     QCOMPARE(folder.read(TableFile), QByteArray("90,\"A\",80,\"B\",75,\"E\",70,\"C\"\r\n"));
     QCOMPARE(folder.files(), QStringList{TableFile});
@@ -950,7 +992,7 @@ void TestHighScoreTable::aPipeOrADeviceIsNeitherReadNorReplaced() {
     QVERIFY2(failure.contains(
                  QStringLiteral("得点表を保存しませんでした（普通のファイルではありません）")),
              qPrintable(failure));
-    QCOMPARE(int(table.points(0)), 50);
+    QCOMPARE(int(table.board().entry(0).points), 50);
 
     struct stat status;
     QVERIFY(lstat(nodePath.constData(), &status) == 0);
@@ -1211,9 +1253,9 @@ void TestHighScoreTable::nameBytesSurviveALoadAndASave() {
     // no Shift-JIS, half-width kana, commas and kanji. The entry pushes out only the fourth.
     PlayFolder folder;
     // The third is longer than a name typed in the game may be.
-    const QByteArray names[4] = {"\xff\x80\x82", "\xb6\xde\xd9\xc4\xd7\xdd",
-                                 "a,b, c" + QByteArray(300, '-'),
-                                 "\x8e\x52\x93\x63\x91\xbe\x98\x59"};
+    const QByteArray names[Standings::Places] = {"\xff\x80\x82", "\xb6\xde\xd9\xc4\xd7\xdd",
+                                                 "a,b, c" + QByteArray(300, '-'),
+                                                 "\x8e\x52\x93\x63\x91\xbe\x98\x59"};
     folder.write(TableFile, "90,\"" + names[0] + "\",80,\"" + names[1] + "\",70,\"" + names[2] +
                                 "\",60,\"" + names[3] + "\"\r\n");
     QCOMPARE(table.load().reason(), QString());
@@ -1221,9 +1263,7 @@ void TestHighScoreTable::nameBytesSurviveALoadAndASave() {
     QCOMPARE(folder.read(TableFile), "95,\"X\",90,\"" + names[0] + "\",80,\"" + names[1] +
                                          "\",70,\"" + names[2] + "\"\r\n");
 
-    table.insert(QStringLiteral("Y"), 99, 0);
-    table.insert(QStringLiteral("Z"), 98, 1);
-    table.load(); // the saved file, not the unsaved entries
+    table.load();
     QCOMPARE(namesOf(table)[1], QString(3, QChar::ReplacementCharacter));
     QCOMPARE(namesOf(table)[2], QStringLiteral("ｶﾞﾙﾄﾗﾝ"));
 }

@@ -235,7 +235,10 @@ void TestPlayerFolder::aFolderThatCannotBeMadeIsRefused() {
     QVERIFY(!entered.isDone());
     QVERIFY2(entered.reason().contains(u'「' + path(dataHome + u"/garutoran"_qs) + u'」'),
              qPrintable(entered.reason()));
-    QVERIFY2(entered.reason().contains(qt_error_string(ENOTDIR)), qPrintable(entered.reason()));
+    // Told as something in the way, not as a folder the system would not make.
+    QVERIFY2(entered.reason().contains(QStringLiteral("フォルダーでないものがあります（") +
+                                       qt_error_string(ENOTDIR)),
+             qPrintable(entered.reason()));
     QCOMPARE(contents(path(file)), QByteArray("not a folder"));
     QCOMPARE(QDir::currentPath(), previous);
 }
