@@ -1,5 +1,5 @@
-#include "gui/sound.h"
-#include "gui/soundoutput.h"
+#include "sound/sound.h"
+#include "sound/soundoutput.h"
 
 #include "playfolder.h"
 #include "soundserver.h"
@@ -392,7 +392,7 @@ void TestSound::libpulseIsLoadedOnlyWhereItWouldFindAServer() {
         {"PULSE_CLIENTCONFIG", folder.path(QStringLiteral("client.conf")).toLocal8Bit()},
         {"XDG_RUNTIME_DIR", folder.path(QStringLiteral("run")).toLocal8Bit()},
         {"PULSE_SERVER", server}};
-    const bool found = pulseServerFindable();
+    const bool found = pulseServerFindable({});
     QCOMPARE(found, findable);
 }
 

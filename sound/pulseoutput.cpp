@@ -1,15 +1,14 @@
 // The sounds on a PulseAudio server. libpulse and the codecs it brings are loaded only here,
 // on a desktop that needs them, so that neither start-up nor a PipeWire desktop pays for them.
-#include "gui/runtimelibrary.h"
-#include "gui/soundoutput.h"
+#include "sound/runtimelibrary.h"
+#include "sound/soundoutput.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <pulse/pulseaudio.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -261,30 +260,9 @@ void readClientConfiguration(const QString &path, ClientConfiguration *configura
                 !(value == "no" || value == "false" || value == "0" || value == "off");
     }
 }
-
-// Whether the X display names a server, as PulseAudio's X11 module publishes it. Asked only of
-// the display the game plays on, so that no X server is started for the question, and once for
-// the run: the question takes a connection and a round trip, at every sound otherwise.
-bool displayNamesServer() {
-    static const bool named = [] {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            return false;
-        xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-        bool found = false;
-        if (!xcb_connection_has_error(connection)) {
-            xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-                connection, xcb_intern_atom(connection, 1, 12, "PULSE_SERVER"), nullptr);
-            found = atom && atom->atom != XCB_ATOM_NONE;
-            free(atom);
-        }
-        xcb_disconnect(connection);
-        return found;
-    }();
-    return named;
-}
 } // namespace
 
-bool pulseServerFindable() {
+bool pulseServerFindable(const QByteArray &pulseServerOfDisplay) {
     if (std::getenv("PULSE_SERVER"))
         return true;
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -322,11 +300,12 @@ bool pulseServerFindable() {
     if (configuration.autospawn && getuid() != 0 &&
         QFileInfo::exists(QStringLiteral("/usr/bin/pulseaudio")))
         return true;
-    return displayNamesServer();
+    return !pulseServerOfDisplay.isEmpty();
 }
 
-std::unique_ptr<SoundOutput> openPulseOutput(StreamFormat format, QString *reason) {
-    if (!pulseServerFindable()) {
+std::unique_ptr<SoundOutput>
+openPulseOutput(StreamFormat format, const QByteArray &pulseServerOfDisplay, QString *reason) {
+    if (!pulseServerFindable(pulseServerOfDisplay)) {
         *reason = QStringLiteral("no PulseAudio server");
         return nullptr;
     }
