@@ -1,3 +1,5 @@
+// The player's thread: each file decoded once, each sound handed to the first output that can
+// play it, the output kept ready between sounds and rested after the last.
 #include "sound/sound.h"
 
 #include "logic/files.h"
