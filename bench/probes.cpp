@@ -9,9 +9,9 @@
 #include "gui/language.h"
 #include "gui/mainwindow.h"
 #include "gui/messagebox.h"
-#include "gui/sound.h"
 #include "logic/highscoretable.h"
 #include "logic/textfile.h"
+#include "sound/sound.h"
 
 #include <QDir>
 #include <QEvent>

@@ -2,7 +2,7 @@
 // must give a sound an output can play: 1 to 8 channels, a rate in range, whole frames, no more
 // samples than the bytes hold; played through a voice in the format an output opens for it, it
 // must come to its end, and then give silence.
-#include "gui/soundoutput.h"
+#include "sound/soundoutput.h"
 
 #include <QByteArray>
 #include <algorithm>

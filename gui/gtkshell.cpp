@@ -1,6 +1,6 @@
 #include "gui/gtkshell.h"
 
-#include "gui/runtimelibrary.h"
+#include "sound/runtimelibrary.h"
 
 #include <QGuiApplication>
 #include <QWindow>

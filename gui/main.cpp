@@ -1,13 +1,14 @@
 #include "gui/application.h"
 #include "gui/controls.h"
+#include "gui/desktopsound.h"
 #include "gui/endsignals.h"
 #include "gui/language.h"
 #include "gui/messagebox.h"
-#include "gui/sound.h"
 #include "gui/startup.h"
 #include "gui/titlescreen.h"
 #include "logic/highscoretable.h"
 #include "logic/randomsource.h"
+#include "sound/sound.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -73,7 +74,7 @@ int main(int argc, char *argv[]) {
         tell(refusal, QMessageBox::Critical);
         return 1;
     }
-    SoundPlayer sounds;
+    SoundPlayer sounds(pulseServerOfDisplay());
     auto *title = new TitleScreen(table, random, sounds);
     // Once the title shows, so that start-up does not wait for them: the sounds decoded and the
     // stream readied, a message box made once, so that the first score is told at once, and

@@ -7,10 +7,10 @@
 #include "gui/messagebox.h"
 #include "gui/nameentrywindow.h"
 #include "gui/scoreboard.h"
-#include "gui/sound.h"
-#include "gui/sounds.h"
 #include "gui/twips.h"
 #include "logic/highscoretable.h"
+#include "sound/sound.h"
+#include "sound/sounds.h"
 
 #include <QAction>
 #include <QGuiApplication>

@@ -4,10 +4,10 @@
 #include "gui/controls.h"
 #include "gui/fonts.h"
 #include "gui/mainwindow.h"
-#include "gui/sound.h"
-#include "gui/sounds.h"
 #include "gui/twips.h"
 #include "logic/steadytimer.h"
+#include "sound/sound.h"
+#include "sound/sounds.h"
 
 #include <QFrame>
 #include <QLabel>

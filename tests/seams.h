@@ -1,8 +1,8 @@
 #pragma once
 
 #include "gui/messagebox.h"
-#include "gui/sounds.h"
 #include "scriptedrandom.h"
+#include "sound/sounds.h"
 
 #include <QList>
 #include <QStringList>

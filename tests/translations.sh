@@ -16,7 +16,7 @@ ts_files=(translations/garutoran_*.ts)
 for ts in "${ts_files[@]}"; do
     copy=$tmp/$(basename "$ts")
     cp "$ts" "$copy"
-    "$lupdate" -I . -source-language ja -locations none logic/*.cpp logic/*.h gui/*.cpp gui/*.h \
+    "$lupdate" -I . -source-language ja -locations none logic/*.cpp logic/*.h sound/*.cpp sound/*.h gui/*.cpp gui/*.h \
         -ts "$copy" >"$tmp/lupdate" 2>&1 || { fail "lupdate on $ts: $(cat "$tmp/lupdate")"; continue; }
     grep -q ' (0 new and [0-9]* already existing)' "$tmp/lupdate" ||
         fail "$ts lacks texts of the sources: $(cat "$tmp/lupdate")"

@@ -255,7 +255,11 @@ dropped=0
 play_and_hear() {
     local want=${2:-} pop_ups=0 n got
     while [ "$pop_ups" -lt "$1" ]; do
-        n=$(ui start-and-shoot 0.4)
+        # The pop-up the gunman came at, before the clock time he was seen at; anything else
+        # would end the case in an arithmetic error, which bash passes over to its end.
+        got=$(ui start-and-shoot 0.4)
+        n=${got%% *}
+        [[ $n =~ ^[0-9]+$ ]] || fail "ui.py start-and-shoot printed [$got]"
         got=$(ui message)
         [[ $got =~ ^得点は\ ?[0-9]+てんです。$ ]] || fail "expected the score, got [$got]"
         ui ok

@@ -1,7 +1,7 @@
 // The sounds on a PipeWire server, natively: through its PulseAudio service a stream sounds
 // no sooner than the service's own period (about 16 ms), whatever it asks for.
-#include "gui/runtimelibrary.h"
-#include "gui/soundoutput.h"
+#include "sound/runtimelibrary.h"
+#include "sound/soundoutput.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A sound decoded once from its file: 16-bit samples, the channels of a frame side by side.
@@ -81,15 +82,17 @@ std::unique_ptr<SoundOutput> openPipeWireOutput(StreamFormat format, QString *re
 bool pipeWireServerFindable();
 
 // A PulseAudio playback stream with a small target length (libpulse is loaded at this call,
-// where a server can be found).
-std::unique_ptr<SoundOutput> openPulseOutput(StreamFormat format, QString *reason);
+// where a server can be found). The server the X display names is given by the caller.
+std::unique_ptr<SoundOutput>
+openPulseOutput(StreamFormat format, const QByteArray &pulseServerOfDisplay, QString *reason);
 
-// Whether libpulse would find a server to connect to, by its own rules, told without loading
-// it: libpulse cannot be unloaded again, nor the libraries and codecs it brings, so that a
-// desktop without PulseAudio would keep them for nothing. A server named in the environment,
-// a client configuration or on the X display; the session's or the system's socket; or a
-// daemon libpulse would start itself.
-bool pulseServerFindable();
+// The PulseAudio server to connect to, told without loading libpulse: libpulse cannot be
+// unloaded again, nor the libraries and codecs it brings, so that a desktop without PulseAudio
+// would keep them for nothing. An empty name where libpulse finds a server itself (PULSE_SERVER,
+// the session's or the system's socket); the X display's where only the display names one
+// (libpulse does not look there itself); none where there is no server to find. libpulse is
+// never asked to start one.
+std::optional<QByteArray> pulseServerToConnect(const QByteArray &pulseServerOfDisplay);
 
 // ALSA's default device, for a machine without a sound server (libasound loaded at this call,
 // where there is a sound device or an ALSA configuration of the machine's own).

@@ -1,18 +1,14 @@
 // The sounds on a PulseAudio server. libpulse and the codecs it brings are loaded only here,
 // on a desktop that needs them, so that neither start-up nor a PipeWire desktop pays for them.
-#include "gui/runtimelibrary.h"
-#include "gui/soundoutput.h"
+#include "sound/runtimelibrary.h"
+#include "sound/soundoutput.h"
 
-#include <QDir>
-#include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <pulse/pulseaudio.h>
-#include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -63,7 +59,8 @@ public:
         : library_(std::move(library)), pa_(*library_), format_(format), voice_(format) {}
     ~PulseOutput() override;
 
-    bool open(QString *reason);
+    // On the server named, or the one libpulse finds itself for an empty name.
+    bool open(const QByteArray &server, QString *reason);
     bool play(std::shared_ptr<const DecodedSound> sound) override;
     void rest() override;
     bool isAlive() const override;
@@ -137,7 +134,7 @@ bool PulseOutput::isAlive() const {
     return alive;
 }
 
-bool PulseOutput::open(QString *reason) {
+bool PulseOutput::open(const QByteArray &server, QString *reason) {
     loop_ = pa_.pa_threaded_mainloop_new();
     if (!loop_ || pa_.pa_threaded_mainloop_start(loop_) < 0) {
         *reason = QStringLiteral("PulseAudio could not be set up");
@@ -161,7 +158,8 @@ bool PulseOutput::open(QString *reason) {
     bool ready = context_ != nullptr;
     if (ready) {
         pa_.pa_context_set_state_callback(context_, onContextState, this);
-        ready = pa_.pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+        ready = pa_.pa_context_connect(context_, server.isEmpty() ? nullptr : server.constData(),
+                                       PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
     }
     while (ready && pa_.pa_context_get_state(context_) != PA_CONTEXT_READY) {
         ready = PA_CONTEXT_IS_GOOD(pa_.pa_context_get_state(context_));
@@ -237,96 +235,24 @@ void PulseOutput::rest() {
 
 } // namespace
 
-namespace {
-// What libpulse's client configuration says: the server named, and whether it may start one.
-struct ClientConfiguration {
-    bool namesServer = false;
-    bool autospawn = true;
-};
-
-void readClientConfiguration(const QString &path, ClientConfiguration *configuration) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QByteArray text = line.trimmed();
-        const qsizetype equals = text.indexOf('=');
-        if (text.startsWith(';') || text.startsWith('#') || equals < 0)
-            continue;
-        const QByteArray key = text.left(equals).trimmed(), value = text.mid(equals + 1).trimmed();
-        if (key == "default-server")
-            configuration->namesServer = !value.isEmpty();
-        else if (key == "autospawn")
-            configuration->autospawn =
-                !(value == "no" || value == "false" || value == "0" || value == "off");
-    }
-}
-
-// Whether the X display names a server, as PulseAudio's X11 module publishes it. Asked only of
-// the display the game plays on, so that no X server is started for the question, and once for
-// the run: the question takes a connection and a round trip, at every sound otherwise.
-bool displayNamesServer() {
-    static const bool named = [] {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            return false;
-        xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-        bool found = false;
-        if (!xcb_connection_has_error(connection)) {
-            xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-                connection, xcb_intern_atom(connection, 1, 12, "PULSE_SERVER"), nullptr);
-            found = atom && atom->atom != XCB_ATOM_NONE;
-            free(atom);
-        }
-        xcb_disconnect(connection);
-        return found;
-    }();
-    return named;
-}
-} // namespace
-
-bool pulseServerFindable() {
-    if (std::getenv("PULSE_SERVER"))
-        return true;
-    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    const QString userConfiguration =
-        (QDir::isAbsolutePath(config) ? config : QDir::homePath() + QStringLiteral("/.config")) +
-        QStringLiteral("/pulse");
-    ClientConfiguration configuration;
-    if (const QString chosen = qEnvironmentVariable("PULSE_CLIENTCONFIG"); !chosen.isEmpty()) {
-        readClientConfiguration(chosen, &configuration);
-    } else {
-        readClientConfiguration(QStringLiteral("/etc/pulse/client.conf"), &configuration);
-        const QDir parts(QStringLiteral("/etc/pulse/client.conf.d"));
-        for (const QString &part :
-             parts.entryList({QStringLiteral("*.conf")}, QDir::Files, QDir::Name))
-            readClientConfiguration(parts.filePath(part), &configuration);
-        readClientConfiguration(userConfiguration + QStringLiteral("/client.conf"), &configuration);
-    }
-    if (configuration.namesServer)
-        return true;
-    // The session's socket, in the runtime folder libpulse would use, or the system's.
+std::optional<QByteArray> pulseServerToConnect(const QByteArray &pulseServerOfDisplay) {
+    // The session's socket in the runtime folder libpulse would use, or the system's.
     QString runtime = qEnvironmentVariable("PULSE_RUNTIME_PATH");
     if (runtime.isEmpty() && !qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         runtime = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/pulse");
-    if (runtime.isEmpty()) {
-        QFile machine(QStringLiteral("/etc/machine-id"));
-        if (!machine.open(QIODevice::ReadOnly))
-            return true; // a folder of libpulse's that cannot be named here
-        runtime = userConfiguration + u'/' + QString::fromLatin1(machine.readAll().trimmed()) +
-                  QStringLiteral("-runtime");
-    }
-    if (QFileInfo::exists(runtime + QStringLiteral("/native")) ||
+    if (!qEnvironmentVariableIsEmpty("PULSE_SERVER") ||
+        (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/native"))) ||
         QFileInfo::exists(QStringLiteral("/run/pulse/native")))
-        return true;
-    // libpulse starts a daemon of its own where it may: never for root.
-    if (configuration.autospawn && getuid() != 0 &&
-        QFileInfo::exists(QStringLiteral("/usr/bin/pulseaudio")))
-        return true;
-    return displayNamesServer();
+        return QByteArray();
+    if (!pulseServerOfDisplay.isEmpty())
+        return pulseServerOfDisplay;
+    return std::nullopt;
 }
 
-std::unique_ptr<SoundOutput> openPulseOutput(StreamFormat format, QString *reason) {
-    if (!pulseServerFindable()) {
+std::unique_ptr<SoundOutput>
+openPulseOutput(StreamFormat format, const QByteArray &pulseServerOfDisplay, QString *reason) {
+    const std::optional<QByteArray> server = pulseServerToConnect(pulseServerOfDisplay);
+    if (!server) {
         *reason = QStringLiteral("no PulseAudio server");
         return nullptr;
     }
@@ -336,7 +262,7 @@ std::unique_ptr<SoundOutput> openPulseOutput(StreamFormat format, QString *reaso
         return nullptr;
     }
     auto output = std::make_unique<PulseOutput>(std::move(pa), format);
-    if (!output->open(reason))
+    if (!output->open(*server, reason))
         return nullptr;
     return output;
 }

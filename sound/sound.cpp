@@ -1,7 +1,9 @@
-#include "gui/sound.h"
+// The player's thread: each file decoded once, each sound handed to the first output that can
+// play it, the output kept ready between sounds and rested after the last.
+#include "sound/sound.h"
 
-#include "gui/soundoutput.h"
 #include "logic/files.h"
+#include "sound/soundoutput.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -32,7 +34,8 @@ bool pulseServerChosen() {
 // Decodes the sounds and owns the output; lives on the player's thread.
 class SoundWorker : public QObject {
 public:
-    SoundWorker() : rest_(new QTimer(this)) {
+    explicit SoundWorker(const QByteArray &pulseServerOfDisplay)
+        : pulseServerOfDisplay_(pulseServerOfDisplay), rest_(new QTimer(this)) {
         rest_->setSingleShot(true);
         connect(rest_, &QTimer::timeout, this, &SoundWorker::rest);
     }
@@ -78,7 +81,7 @@ private:
         if (!pulseServerChosen())
             output_ = openPipeWireOutput(format, &reason);
         if (!output_)
-            output_ = openPulseOutput(format, &reason);
+            output_ = openPulseOutput(format, pulseServerOfDisplay_, &reason);
         if (!output_)
             output_ = openAlsaOutput(format, &reason);
         if (!output_ && !told_) {
@@ -126,13 +129,15 @@ private:
         std::shared_ptr<const DecodedSound> sound;
     };
 
+    const QByteArray pulseServerOfDisplay_;
     QTimer *rest_;
     std::unique_ptr<SoundOutput> output_;
     bool told_ = false;
     std::map<QString, Known> known_;
 };
 
-SoundPlayer::SoundPlayer() : worker_(new SoundWorker) {
+SoundPlayer::SoundPlayer(const QByteArray &pulseServerOfDisplay)
+    : worker_(new SoundWorker(pulseServerOfDisplay)) {
     worker_->moveToThread(&thread_);
     thread_.setObjectName(QStringLiteral("sound"));
     thread_.start();

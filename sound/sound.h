@@ -1,7 +1,8 @@
 #pragma once
 
-#include "gui/sounds.h"
+#include "sound/sounds.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -23,7 +24,9 @@ inline const QString PopUpSound = QStringLiteral("po.wav");
 class SoundPlayer : public QObject, public Sounds {
     Q_OBJECT
 public:
-    SoundPlayer();
+    // The PulseAudio server the X display names, which the windows can ask for and the player
+    // cannot (empty for none): played on where no other server is found.
+    explicit SoundPlayer(const QByteArray &pulseServerOfDisplay = {});
     ~SoundPlayer() override;
 
     // Decodes the named files and readies the stream now, so that their first play is as quick

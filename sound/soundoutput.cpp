@@ -1,4 +1,4 @@
-#include "gui/soundoutput.h"
+#include "sound/soundoutput.h"
 
 #include <QtEndian>
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The sounds on ALSA's default device, where no sound server runs. libasound is loaded only
 // then.
-#include "gui/runtimelibrary.h"
-#include "gui/soundoutput.h"
+#include "sound/runtimelibrary.h"
+#include "sound/soundoutput.h"
 
 #include <QDir>
 #include <QFileInfo>

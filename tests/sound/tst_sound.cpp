@@ -1,11 +1,12 @@
-#include "gui/sound.h"
-#include "gui/soundoutput.h"
+#include "sound/sound.h"
+#include "sound/soundoutput.h"
 
 #include "playfolder.h"
 #include "soundserver.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
@@ -125,8 +126,12 @@ private slots:
     void aDeviceOpenedDirectlyIsClosedAtRest();
     void libpipewireIsLoadedOnlyWhereAServerListens_data();
     void libpipewireIsLoadedOnlyWhereAServerListens();
-    void libpulseIsLoadedOnlyWhereItWouldFindAServer_data();
-    void libpulseIsLoadedOnlyWhereItWouldFindAServer();
+    void libpulseIsLoadedOnlyWhereAServerCanBeFound_data();
+    void libpulseIsLoadedOnlyWhereAServerCanBeFound();
+    void aServerOnlyTheDisplayNamesIsPlayedOn_data();
+    void aServerOnlyTheDisplayNamesIsPlayedOn();
+    void aServersLibraryIsLoadedOnlyWhereItsServerRuns_data();
+    void aServersLibraryIsLoadedOnlyWhereItsServerRuns();
     void aHeaderTellsTheBytesItClaims_data();
     void aHeaderTellsTheBytesItClaims();
     void aWaveDecodesTo16BitFrames_data();
@@ -358,42 +363,114 @@ void TestSound::libpipewireIsLoadedOnlyWhereAServerListens() {
     QCOMPARE(found, findable);
 }
 
-void TestSound::libpulseIsLoadedOnlyWhereItWouldFindAServer_data() {
+void TestSound::libpulseIsLoadedOnlyWhereAServerCanBeFound_data() {
     QTest::addColumn<QByteArray>("server");
-    QTest::addColumn<QByteArray>("configuration");
-    QTest::addColumn<bool>("socket");
-    QTest::addColumn<bool>("findable");
-    // Where libpulse may start a daemon itself, it is loaded: each row but one forbids that.
-    const QByteArray noSpawn = "autospawn = no\n";
-    QTest::newRow("nothing") << QByteArray() << noSpawn << false << false;
-    QTest::newRow("server named") << QByteArray("unix:/nowhere") << noSpawn << false << true;
-    QTest::newRow("server configured")
-        << QByteArray() << "default-server = tcp:sound.example\n" + noSpawn << false << true;
-    QTest::newRow("configured in a comment")
-        << QByteArray() << "; default-server = tcp:sound.example\n" + noSpawn << false << false;
-    QTest::newRow("the session's socket") << QByteArray() << noSpawn << true << true;
-    if (getuid() != 0 && QFileInfo::exists(QStringLiteral("/usr/bin/pulseaudio")))
-        QTest::newRow("a daemon it would start") << QByteArray() << QByteArray() << false << true;
+    QTest::addColumn<QString>("socket");
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<std::optional<QByteArray>>("connectTo");
+    const QByteArray itself; // the server libpulse finds by itself
+    const QByteArray displays = "{0123}unix:/run/user/1000/pulse/native";
+    QTest::newRow("nothing") << QByteArray() << "" << QByteArray() << std::optional<QByteArray>();
+    QTest::newRow("PULSE_SERVER") << QByteArray("unix:/nowhere") << "" << QByteArray()
+                                  << std::optional(itself);
+    QTest::newRow("the session's socket")
+        << QByteArray() << "run/pulse/native" << QByteArray() << std::optional(itself);
+    QTest::newRow("the socket in PULSE_RUNTIME_PATH")
+        << QByteArray() << "pulse-runtime/native" << QByteArray() << std::optional(itself);
+    QTest::newRow("a socket elsewhere")
+        << QByteArray() << "run/native" << QByteArray() << std::optional<QByteArray>();
+    QTest::newRow("only the display names one")
+        << QByteArray() << "" << displays << std::optional(displays);
+    QTest::newRow("the session's socket and the display")
+        << QByteArray() << "run/pulse/native" << displays << std::optional(itself);
 }
 
-void TestSound::libpulseIsLoadedOnlyWhereItWouldFindAServer() {
+void TestSound::libpulseIsLoadedOnlyWhereAServerCanBeFound() {
     QFETCH(QByteArray, server);
-    QFETCH(QByteArray, configuration);
-    QFETCH(bool, socket);
-    QFETCH(bool, findable);
+    QFETCH(QString, socket);
+    QFETCH(QByteArray, display);
+    QFETCH(std::optional<QByteArray>, connectTo);
     if (QFileInfo::exists(QStringLiteral("/run/pulse/native")))
         QSKIP("this machine runs a system-wide PulseAudio");
     PlayFolder folder;
-    folder.write(QStringLiteral("client.conf"), configuration);
     QVERIFY(QDir().mkpath(folder.path(QStringLiteral("run/pulse"))));
-    if (socket)
-        folder.write(QStringLiteral("run/pulse/native"), {});
+    QVERIFY(QDir().mkpath(folder.path(QStringLiteral("pulse-runtime"))));
+    if (!socket.isEmpty())
+        folder.write(socket, {});
     const Environment environment{
-        {"PULSE_CLIENTCONFIG", folder.path(QStringLiteral("client.conf")).toLocal8Bit()},
+        {"PULSE_RUNTIME_PATH", socket.startsWith(u"pulse-runtime"_qs)
+                                   ? folder.path(QStringLiteral("pulse-runtime")).toLocal8Bit()
+                                   : QByteArray()},
         {"XDG_RUNTIME_DIR", folder.path(QStringLiteral("run")).toLocal8Bit()},
         {"PULSE_SERVER", server}};
-    const bool found = pulseServerFindable();
-    QCOMPARE(found, findable);
+    QCOMPARE(pulseServerToConnect(display), connectTo);
+}
+
+void TestSound::aServerOnlyTheDisplayNamesIsPlayedOn_data() {
+    QTest::addColumn<bool>("named");
+    QTest::newRow("named by the display") << true;
+    QTest::newRow("named by nobody") << false;
+}
+
+void TestSound::aServerOnlyTheDisplayNamesIsPlayedOn() {
+    // libpulse does not look at the X display itself: the server PulseAudio's X11 module
+    // published there, with the machine's id before it as the module writes it, is handed in.
+    QFETCH(bool, named);
+    SoundServer server;
+    QVERIFY2(server.isRunning(), "pulseaudio did not start");
+    QFile machineId(QStringLiteral("/etc/machine-id"));
+    const QByteArray published =
+        machineId.open(QIODevice::ReadOnly)
+            ? "{" + machineId.readAll().trimmed() + "}" + qgetenv("PULSE_SERVER")
+            : qgetenv("PULSE_SERVER");
+    PlayFolder folder({QStringLiteral("po.wav")});
+    const Environment environment{
+        {"PULSE_SERVER", {}},
+        {"PIPEWIRE_REMOTE", QFile::encodeName(folder.path(QStringLiteral("none")))},
+        {"XDG_RUNTIME_DIR", QFile::encodeName(folder.path(QString()))},
+        {"ALSA_CONFIG_PATH", "/dev/null"}}; // an ALSA that knows no device
+    SoundPlayer player(named ? published : QByteArray());
+    QCOMPARE(played(player, PopUpSound), named);
+}
+
+void TestSound::aServersLibraryIsLoadedOnlyWhereItsServerRuns_data() {
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QStringList>("said");
+    QTest::newRow("none") << "none" << QStringList{u"silent"_qs};
+    QTest::newRow("PulseAudio") << "PulseAudio" << QStringList{u"played"_qs, u"libpulse.so"_qs};
+    // Its PulseAudio service listens too, in the same folder, and is left alone.
+    QTest::newRow("PipeWire") << "PipeWire" << QStringList{u"played"_qs, u"libpipewire-0.3.so"_qs};
+}
+
+void TestSound::aServersLibraryIsLoadedOnlyWhereItsServerRuns() {
+    // Found as a desktop's are, by their sockets in the session's runtime folder, and looked
+    // at in the maps of a process of their own once a sound was asked for.
+    QFETCH(QString, server);
+    QFETCH(QStringList, said);
+    std::optional<SoundServer> pulse;
+    std::optional<PipeWireSoundServer> pipeWire;
+    PlayFolder folder({QStringLiteral("po.wav")});
+    QString runtime = folder.path(QStringLiteral("run"));
+    QVERIFY(QDir().mkpath(runtime + QStringLiteral("/pulse")));
+    if (server == u"PulseAudio"_qs) {
+        pulse.emplace();
+        QVERIFY2(pulse->isRunning(), "pulseaudio did not start");
+        QVERIFY(QFile::link(QString::fromLocal8Bit(qgetenv("PULSE_SERVER").mid(5)),
+                            runtime + QStringLiteral("/pulse/native")));
+    } else if (server == u"PipeWire"_qs) {
+        pipeWire.emplace();
+        QVERIFY2(pipeWire->isRunning(), "pipewire did not start");
+        runtime = QFileInfo(QString::fromLocal8Bit(qgetenv("PIPEWIRE_REMOTE"))).path();
+    }
+    const Environment environment{{"PULSE_SERVER", {}},
+                                  {"PIPEWIRE_REMOTE", {}},
+                                  {"PULSE_RUNTIME_PATH", {}},
+                                  {"PIPEWIRE_RUNTIME_DIR", {}},
+                                  {"XDG_RUNTIME_DIR", QFile::encodeName(runtime)}};
+    QProcess probe;
+    probe.start(QStringLiteral(GARUTORAN_SOUNDPROBE), {PopUpSound});
+    QVERIFY(probe.waitForFinished(20000));
+    QCOMPARE(QString::fromLocal8Bit(probe.readAllStandardOutput()).trimmed(), said.join(u'\n'));
 }
 
 void TestSound::aHeaderTellsTheBytesItClaims_data() {
