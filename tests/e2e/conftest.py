@@ -20,6 +20,7 @@ NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
 def pytest_configure(config):
     config.addinivalue_line("markers", "private_mounts: runs in a mount namespace of its own")
     config.addinivalue_line("markers", "as_nobody: runs as the user nobody when run as root")
+    config.addinivalue_line("markers", "screen(GEOMETRY): the first X server's screen")
 
 
 def outer_run(item):
@@ -92,9 +93,9 @@ def session(request):
     work = e2e.make_work()
     s = e2e.Session(work)
     try:
-        screen = getattr(request, "param", None)
+        screen = request.node.get_closest_marker("screen")
         if screen:
-            s.screen = screen
+            s.screen = screen.args[0]
         s.start_x()
         yield s
     finally:

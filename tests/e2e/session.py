@@ -360,7 +360,7 @@ class Game:
     def help_text_shown(self):
         """Opens the help window, reads its text and goes back to the game."""
         self.click("ヘルプ(H)")
-        got = self.ui("text", "ガルトラン ヘルプ")
+        got = self.ui("text", "ガルトラン ヘルプ", raw=True)
         self.click("ゲームに戻る", "ガルトラン ヘルプ")
         return got
 
