@@ -166,9 +166,13 @@ class Session:
         game_env = dict(self.env, DISPLAY=display or self.display)
         if bus:
             game_env["DBUS_SESSION_BUS_ADDRESS"] = bus
-        game_env.update(env or {})
-        p = self.spawn([*prefix, GAME.resolve()], log, env=game_env, cwd=cwd or self.play)
-        game = Game(self, p, game_env, log)
+        return self.launch([*prefix, GAME.resolve()], dict(game_env, **(env or {})), log,
+                           cwd or self.play)
+
+    def launch(self, argv, env, log, cwd):
+        """Starts a game; a variable set to None in env is left out of its environment."""
+        env = {name: value for name, value in env.items() if value is not None}
+        game = Game(self, self.spawn(argv, log, env=env, cwd=cwd), env, log)
         self.games.append(game)
         return game
 
@@ -217,15 +221,8 @@ class Session:
         """Starts the command of a menu entry as the menu does: in a folder of its own."""
         elsewhere = self.work / "elsewhere"
         elsewhere.mkdir(exist_ok=True)
-        log = self.work / "game.log"
-        game_env = dict(self.env, DISPLAY=self.display, **(env or {}))
-        for name, value in list(game_env.items()):
-            if value is None:
-                del game_env[name]
-        p = self.spawn(command, log, env=game_env, cwd=elsewhere)
-        game = Game(self, p, game_env, log)
-        self.games.append(game)
-        return game
+        return self.launch(command, dict(self.env, DISPLAY=self.display, **(env or {})),
+                           self.work / "game.log", elsewhere)
 
     def hold_lock(self, folder):
         """Another process holding the folder's lock, stopped there as a game stopped while it
