@@ -25,7 +25,7 @@ test_packages=(clang libclang-rt-14-dev xvfb xauth xdotool imagemagick x11-utils
                libx11-dev libxtst-dev libxdamage-dev gdb util-linux strace
                qt6-gtk-platformtheme gnome-themes-extra
                mutter kwin-wayland xwayland openbox python3-pytest
-               orca speech-dispatcher python3-speechd)
+               orca speech-dispatcher python3-speechd dosfstools fusefat)
 # The benchmark watches the game's start on an X server of its own, clicks with xdotool, plays
 # the game from outside with its player (XTest and XDamage), on X11 and as a Wayland client of
 # weston's X11 back end (Qt's Wayland platform), and hears the sounds on a PulseAudio and a
