@@ -356,3 +356,95 @@ def test_the_probe_sees_a_window_left_unanswered(base):
         assert answered > 20 and longest < 500
     finally:
         desktop.end()
+
+
+def sound_server(desktop, kind):
+    """A sound server of the kind given with one null sink, "speakers", on sockets of its own,
+    run in the desktop's session; its sockets go into the desktop's environment."""
+    folder = desktop.work / "sound"
+    folder.mkdir(mode=0o700)
+    env = dict(desktop.env, HOME=str(folder), XDG_RUNTIME_DIR=str(folder))
+    log = open(desktop.work / "sound.log", "w")
+    if kind == "pulseaudio":
+        socket = folder / "socket"
+        desktop.started.append(subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+             "--log-level=error", "-L", "module-null-sink sink_name=speakers",
+             "-L", f"module-native-protocol-unix auth-anonymous=1 socket={socket}"],
+            env=env, stdout=log, stderr=subprocess.STDOUT))
+    else:
+        socket = folder / "pulse" / "native"
+        for server in ("pipewire", "wireplumber", "pipewire-pulse"):
+            desktop.started.append(subprocess.Popen([server], env=env, stdout=log,
+                                                    stderr=subprocess.STDOUT))
+            if server == "pipewire":
+                wait((folder / "pipewire-0").exists, "PipeWire", 10)
+        desktop.env["PIPEWIRE_REMOTE"] = str(folder / "pipewire-0")
+    wait(socket.exists, f"{kind}'s socket", 10)
+    desktop.env["PULSE_SERVER"] = f"unix:{socket}"
+    if kind != "pulseaudio":
+        subprocess.run(["pactl", "load-module", "module-null-sink", "sink_name=speakers"],
+                       env=desktop.env, check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["pactl", "set-default-sink", "speakers"], env=desktop.env, check=True)
+
+
+def wav_of_channels(source, target, channels):
+    """The 16-bit mono sound of source as a WAV of that many channels: the sound in the first
+    two, silence in the others."""
+    with wave.open(str(source)) as w:
+        rate, frames = w.getframerate(), w.readframes(w.getnframes())
+    silence = b"\0\0" * (channels - 2)
+    with wave.open(str(target), "wb") as w:
+        w.setnchannels(channels)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(b"".join(frames[i:i + 2] * 2 + silence for i in range(0, len(frames), 2)))
+
+
+def sounds(recording):
+    """The lengths heard of the sounds a recorder printed, in ms."""
+    return [float(line.split()[4]) for line in recording.splitlines()
+            if line.startswith("sound ")]
+
+
+def length_of(path):
+    out = subprocess.run([RECORDER, "--file", str(path)], capture_output=True, text=True,
+                         check=True).stdout
+    return sounds(out)[0]
+
+
+@pytest.mark.parametrize("server", ["pulseaudio", "pipewire"])
+@pytest.mark.parametrize("swapped,channels", [("po.wav", 7), ("po.wav", 8), ("bakyun.wav", 8)])
+def test_a_sound_of_many_channels_plays(base, server, swapped, channels):
+    # A 16-bit WAV of 7 or 8 channels, for which no sound server has a default channel map, in
+    # place of one of the two sounds: the game starts, plays both sounds whole, and never
+    # aborts.
+    if not RECORDER:
+        pytest.fail("GARUTORAN_SOUNDRECORDER names the recorder")
+    play = shared_folder(base, 0o755)
+    (play / "hyo.txt").write_bytes(b'9000,"A",9000,"B",9000,"C",9000,"D"\r\n')
+    pop, shot = length_of(play / "po.wav"), length_of(play / "bakyun.wav")
+    wav_of_channels(ASSETS / swapped, play / swapped, channels)
+    desktop = Desktop(base, 0)
+    try:
+        sound_server(desktop, server)
+        recorder = desktop.start([RECORDER, "--threshold", "300", "speakers.monitor"],
+                                 stdout=subprocess.PIPE, text=True)
+        assert recorder.stdout.readline().strip() == "ready"
+        desktop.play(play)
+        desktop.pass_title()
+        pops = int(desktop.ui("start-and-shoot", "0.4").split()[0])
+        assert re.fullmatch(r"得点は ?\d+てんです。", desktop.ui("message").strip())
+        desktop.ui("ok")
+        time.sleep(1)
+        recorder.send_signal(signal.SIGINT)
+        heard = sounds(recorder.communicate(timeout=10)[0])
+        desktop.quit()
+    finally:
+        desktop.end()
+    whole_pops = [h for h in heard if abs(h - pop) <= 0.1 * pop]
+    whole_shots = [h for h in heard if abs(h - shot) <= 0.1 * shot]
+    # The title's shot and the hit's; each pop-up's sound. A server under load may drop one.
+    assert whole_shots and whole_pops, f"heard {heard} (pop-up {pop} ms, shot {shot} ms)"
+    assert len(heard) <= pops + 2, heard
+    assert desktop.output() == "", desktop.output()
