@@ -39,6 +39,34 @@ def wait_until(look, what, timeout=20.0, step=0.1):
         time.sleep(step)
 
 
+def start_xvfb(numbers, screen, spawn, tries=60):
+    """Xvfb on the first free display of numbers, as (":N", its process), started by spawn.
+    The display is ours once its lock file names our server: another suite's server may be
+    answering there while ours fails. With -noreset: otherwise the server resets as the check's
+    client leaves and may drop a connection made meanwhile."""
+    for _ in range(tries):
+        for n in numbers:
+            lock = Path(f"/tmp/.X{n}-lock")
+            if lock.exists() or Path(f"/tmp/.X11-unix/X{n}").exists():
+                continue
+            p = spawn(["Xvfb", f":{n}", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"])
+            end = time.monotonic() + 10
+            while p.poll() is None and time.monotonic() < end:
+                try:
+                    ours = lock.read_text().strip() == str(p.pid)
+                except OSError:
+                    ours = False
+                if ours and subprocess.run(["xdpyinfo", "-display", f":{n}"],
+                                           capture_output=True).returncode == 0:
+                    return f":{n}", p
+                time.sleep(0.05)
+            if p.poll() is None:
+                p.kill()
+            p.wait()
+        time.sleep(1)
+    raise AssertionError("no free X display for Xvfb")
+
+
 class Picture:
     """A screenshot as 24-bit RGB rows."""
 
@@ -182,22 +210,7 @@ class Desktop:
         self.xdotool("mousemove", str(SCREEN[0] - 5), str(SCREEN[1] - 5))
 
     def start_xvfb(self):
-        for n in displays():
-            lock = Path(f"/tmp/.X{n}-lock")
-            if lock.exists() or Path(f"/tmp/.X11-unix/X{n}").exists():
-                continue
-            p = self.spawn(["Xvfb", f":{n}", "-screen", "0", f"{SCREEN[0] + 8}x{SCREEN[1] + 8}x24",
-                            "-nolisten", "tcp", "-noreset"])
-            try:
-                wait_until(lambda: p.poll() is not None or subprocess.run(
-                    ["xdpyinfo", "-display", f":{n}"], capture_output=True).returncode == 0,
-                    "Xvfb", 10)
-            except AssertionError:
-                continue
-            if p.poll() is None:
-                self.xvfb = f":{n}"
-                return
-        raise AssertionError("no free X display for Xvfb")
+        self.xvfb, _ = start_xvfb(displays(), f"{SCREEN[0] + 8}x{SCREEN[1] + 8}x24", self.spawn)
 
     def start_weston(self):
         # The output's size in its own scaled pixels: the window in Xvfb is SCREEN.
