@@ -126,6 +126,7 @@ def test_ended_while_waiting(session, ending):
     game.miss(4)
     game.enter_name_and_ok(ending)
     game.expect_message(WAITS_FOR_LOCK)
+    game.check_stalls()
     asked = time.monotonic()
     if ending == "x-server":
         session.stop_x(session.display)
@@ -228,6 +229,7 @@ def test_second_game_stopped(session):
     second.pass_title()
     second.miss(1)
     second.type_name("TWO")
+    second.unwatched()  # stopped in its save on purpose
     debugger = session.spawn(
         ["gdb", "-p", second.pid, "-batch", "-nx", "-ex", "set pagination off",
          "-ex", "break rename", "-ex", "shell touch attached", "-ex", "continue",
