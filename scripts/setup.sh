@@ -17,7 +17,8 @@ play_packages=(cmake g++ make pkg-config qt6-base-dev fonts-ipafont-gothic
 # save and hold the folder's lock, strace, which kills a save at each of its system calls,
 # GTK's platform theme with its dark and high-contrast themes, the desktops the game is played
 # on (GNOME's mutter, KDE's KWin, openbox, each with Xwayland) with pytest, which drives them,
-# and the screen reader's case: Orca and speech-dispatcher with its Python client.
+# the screen reader's case: Orca and speech-dispatcher with its Python client, and a FAT file
+# system made with dosfstools and mounted through FUSE with fusefat, where the saves are killed.
 test_packages=(clang libclang-rt-14-dev xvfb xauth xdotool imagemagick x11-utils
                dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 weston qt6-wayland
                libpulse-dev pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber
