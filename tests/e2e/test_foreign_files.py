@@ -113,7 +113,7 @@ class Desktop:
         self.game = self.start([GAME], cwd=folder, stdout=open(self.log, "w"),
                                stderr=subprocess.STDOUT)
         self.env["GARUTORAN_E2E_PID"] = str(self.game.pid)
-        wait(lambda: self.ui("windows", check=False).strip(), "the game's first window")
+        wait(lambda: self.windows().strip(), "the game's first window")
         self.probe = StallProbe(PROBE, self.game.pid, self.env, as_user(self.uid))
 
     def ui(self, *args, check=True):
@@ -124,6 +124,19 @@ class Desktop:
             pytest.fail(f"ui.py {' '.join(args)}: {result.stderr}{result.stdout}\n"
                         f"the game's output: {self.output()}")
         return result.stdout
+
+    def windows(self):
+        """The game's showing windows, one a line; asked again where one went between the
+        accessibility tree's listing and the look at it (the title's hand-over), or before the
+        accessibility bus was up."""
+        for _ in range(20):
+            result = subprocess.run(as_user(self.uid) + ["/usr/bin/python3", str(HERE / "ui.py"),
+                                                         "windows"], env=self.env,
+                                    capture_output=True, text=True, timeout=120)
+            if result.returncode == 0:
+                return result.stdout
+            time.sleep(0.1)
+        pytest.fail(f"ui.py windows: {result.stderr}")
 
     def output(self):
         return self.log.read_text(errors="replace") if self.game else ""
@@ -137,16 +150,16 @@ class Desktop:
         return "|".join(self.ui("labels", "main").splitlines()[-12:])
 
     def no_box_open(self):
-        assert "ナブレク" not in self.ui("windows"), self.ui("message")
+        assert "ナブレク" not in self.windows(), self.ui("message")
 
     def pass_title(self):
         # By its default button: under openbox the title's place in the accessibility tree is
         # where the game asked for it, not where the window manager put it.
-        wait(lambda: "ガルトラン タイトル画面" in self.ui("windows"), "the title screen")
+        wait(lambda: "ガルトラン タイトル画面" in self.windows(), "the title screen")
         subprocess.run(as_user(self.uid) + ["xdotool", "key", "Return"], env=self.env,
                        check=True)
         # Then the main window, or first a box that says what was found at the start.
-        wait(lambda: re.search(r"^(frame: ガルトラン|\w+: ナブレク)$", self.ui("windows"), re.M),
+        wait(lambda: re.search(r"^(frame: ガルトラン|\w+: ナブレク)$", self.windows(), re.M),
              "the main window")
 
     def hit(self, place):
