@@ -398,7 +398,10 @@ def sound_server(desktop, kind):
     if kind != "pulseaudio":
         subprocess.run(["pactl", "load-module", "module-null-sink", "sink_name=speakers"],
                        env=desktop.env, check=True, stdout=subprocess.DEVNULL)
-        subprocess.run(["pactl", "set-default-sink", "speakers"], env=desktop.env, check=True)
+        # The new sink reaches PipeWire's PulseAudio service a moment later on a busy machine.
+        wait(lambda: subprocess.run(["pactl", "set-default-sink", "speakers"], env=desktop.env,
+                                    stderr=subprocess.DEVNULL).returncode == 0,
+             "the sink as the default", 10, 0.1)
 
 
 def wav_of_channels(source, target, channels):
