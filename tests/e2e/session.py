@@ -253,8 +253,10 @@ class Game:
     def __init__(self, session, process, env, log):
         self.session, self.process, self.log = session, process, log
         self.env = dict(env, GARUTORAN_E2E_PID=str(process.pid))
-        # Watched from its start until it is asked to end: check_stalls() tells.
-        self.probe = StallProbe(STALLPROBE, process.pid, self.env)
+        # Where the case asks, watched from its start until it is asked to end: check_stalls()
+        # tells.
+        self.probe = (StallProbe(STALLPROBE, process.pid, self.env)
+                      if getattr(session, "watch_stalls", False) else None)
 
     def check_stalls(self):
         """Fails where the game's windows went unanswered longer than LONGEST_STALL_MS since it

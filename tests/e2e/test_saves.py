@@ -17,6 +17,13 @@ TABLE_BOARD = board((5, "A"), (3, "B"), (1, "C"), (-1, "D"))
 LOW_TABLE = line((-1, "A"), (-2, "B"), (-3, "C"), (-4, "D"))
 
 
+@pytest.fixture(autouse=True)
+def watched(session):
+    """Every game of these cases is watched by the stall probe (session.py)."""
+    if session is not None:
+        session.watch_stalls = True
+
+
 def eventually(look, timeout=5.0):
     """Whether look comes true within the timeout (a save that waited on a lock, say)."""
     end = time.monotonic() + timeout
