@@ -135,7 +135,11 @@ int copyTo(const QString &name, const QByteArray &path, const QByteArray &backup
             break;
         }
     }
-    if (error == 0 && (fchmod(copy.get(), mode) != 0 || fsync(copy.get()) != 0 || !copy.close() ||
+    // The old file's mode where the file system keeps modes; FAT through FUSE has none to set.
+    if (error == 0 && fchmod(copy.get(), mode) != 0 && errno != ENOSYS && errno != EPERM &&
+        errno != EOPNOTSUPP)
+        error = errno;
+    if (error == 0 && (fsync(copy.get()) != 0 || !copy.close() ||
                        renameWithoutReplacing(temporary, backupPath) != 0))
         error = errno;
     if (error)
@@ -221,8 +225,8 @@ Result mayFollowLink(const QString &name) {
         return {};
     return Result::failed(
         Result::Kind::NotAFile,
-        QCoreApplication::translate("Files",
-                                    "ほかのユーザーが作ったリンクなので、その先のファイルは使いません"));
+        QCoreApplication::translate(
+            "Files", "ほかのユーザーが作ったリンクなので、その先のファイルは使いません"));
 }
 
 QString resolvedPath(const QString &name) {

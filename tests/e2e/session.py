@@ -15,6 +15,7 @@ from pathlib import Path
 import pytest
 
 from desktop import start_xvfb, wait_until
+from stallprobe import StallProbe
 
 HERE = Path(__file__).resolve().parent
 GAME = Path(os.environ.get("GARUTORAN_GAME", HERE.parent.parent / "build" / "garutoran"))
@@ -23,6 +24,9 @@ DISPLAYS = [int(n) for n in os.environ.get("GARUTORAN_E2E_DISPLAYS",
                                            " ".join(map(str, range(45, 55)))).split()]
 SOUNDRECORDER = os.environ.get("GARUTORAN_SOUNDRECORDER", "soundrecorder")
 CLOSEWINDOW = os.environ.get("GARUTORAN_CLOSEWINDOW", "closewindow")
+STALLPROBE = os.environ.get("GARUTORAN_STALLPROBE", "stallprobe")
+# The longest a game's windows may go unanswered while it is played.
+LONGEST_STALL_MS = 500
 # What a play folder holds beside the table.
 SHIPPED = ("ガルトラン.txt", "bakyun.wav", "po.wav")
 SHIPPED_FILES = "bakyun.wav po.wav ガルトラン.txt"
@@ -116,6 +120,8 @@ class Session:
                 p.wait()
 
     def stop(self):
+        for game in self.games:
+            game.unwatched()
         for p in reversed(self.processes):
             # A process stopped by its case (a lock holder, a debugged game) is killed at once.
             try:
@@ -244,6 +250,24 @@ class Game:
     def __init__(self, session, process, env, log):
         self.session, self.process, self.log = session, process, log
         self.env = dict(env, GARUTORAN_E2E_PID=str(process.pid))
+        # Where the case asks, watched from its start until it is asked to end: check_stalls()
+        # tells.
+        self.probe = (StallProbe(STALLPROBE, process.pid, self.env)
+                      if getattr(session, "watch_stalls", False) else None)
+
+    def check_stalls(self):
+        """Fails where the game's windows went unanswered longer than LONGEST_STALL_MS since it
+        started; called before the game is asked to end, whose last save may wait a while."""
+        if self.probe:
+            longest = self.probe.check(LONGEST_STALL_MS)
+            self.probe = None
+            print(f"the windows of game {self.pid} answered within {longest} ms")
+
+    def unwatched(self):
+        """No longer watched: a game the case stops on purpose."""
+        if self.probe:
+            self.probe.stop()
+            self.probe = None
 
     @property
     def pid(self):
@@ -337,6 +361,7 @@ class Game:
         self.press_ok()
 
     def expect_ended(self, after, timeout=2.0, status=0):
+        self.check_stalls()
         try:
             got = self.process.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -346,6 +371,7 @@ class Game:
     def quit(self, told=None):
         """Ends the game from its menu; a sanitized build reports what it found at this exit.
         With entries it could not save, a message matching told names them first."""
+        self.check_stalls()
         self.click("ゲーム(G)")
         self.click("また会いましょう(X)")
         if told:

@@ -17,6 +17,13 @@ TABLE_BOARD = board((5, "A"), (3, "B"), (1, "C"), (-1, "D"))
 LOW_TABLE = line((-1, "A"), (-2, "B"), (-3, "C"), (-4, "D"))
 
 
+@pytest.fixture(autouse=True)
+def watched(session):
+    """Every game of these cases is watched by the stall probe (session.py)."""
+    if session is not None:
+        session.watch_stalls = True
+
+
 def eventually(look, timeout=5.0):
     """Whether look comes true within the timeout (a save that waited on a lock, say)."""
     end = time.monotonic() + timeout
@@ -126,6 +133,7 @@ def test_ended_while_waiting(session, ending):
     game.miss(4)
     game.enter_name_and_ok(ending)
     game.expect_message(WAITS_FOR_LOCK)
+    game.check_stalls()
     asked = time.monotonic()
     if ending == "x-server":
         session.stop_x(session.display)
@@ -228,6 +236,7 @@ def test_second_game_stopped(session):
     second.pass_title()
     second.miss(1)
     second.type_name("TWO")
+    second.unwatched()  # stopped in its save on purpose
     debugger = session.spawn(
         ["gdb", "-p", second.pid, "-batch", "-nx", "-ex", "set pagination off",
          "-ex", "break rename", "-ex", "shell touch attached", "-ex", "continue",

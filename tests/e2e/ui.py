@@ -57,8 +57,11 @@ def windows():
     found = []
     for i in range(root.get_child_count()):
         w = root.get_child_at_index(i)
-        if w is not None and showing(w):
-            found.append((w.get_role_name(), w.get_name(), w))
+        try:
+            if w is not None and showing(w):
+                found.append((w.get_role_name(), w.get_name(), w))
+        except GLib.Error:
+            continue  # the window went between the listing and the look: it shows no more
     return found
 
 

@@ -7,8 +7,14 @@
 set -euo pipefail
 driver=$(realpath "$1")
 command -v strace >/dev/null || { echo "no strace here" >&2; exit 77; }
+# As root, in a mount namespace of its own, where a FAT file system is mounted through FUSE.
+if [ -z "${KILLED_SAVES_PRIVATE:-}" ] && [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then
+    export KILLED_SAVES_PRIVATE=1
+    exec unshare -m "$0" "$@"
+fi
 work=$(mktemp -d)
-trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+fat_mount=
+trap 'cd /; [ -z "$fat_mount" ] || fusermount -u "$fat_mount"; chmod -R u+w "$work"; rm -rf "$work"' EXIT
 cd "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -40,7 +46,9 @@ calls_to_kill() {
 }
 
 kills=0
-for kind in valid damaged damaged-without-links; do
+# Kills each save of the kinds given in a play folder of the current directory.
+kill_saves() {
+for kind in "$@"; do
     args=(E 75)
     [ "$kind" != damaged-without-links ] || args=(--no-hard-links E 75)
     seed "${kind%%-*}"
@@ -78,6 +86,54 @@ for kind in valid damaged damaged-without-links; do
         done
     done
 done
+}
+kill_saves valid damaged damaged-without-links
+
+# A real FAT file system through FUSE, which has no hard links and cannot rename without
+# replacing: the save's fallbacks, not a seam's. Also the start after a save killed there,
+# itself killed at each of its calls.
+if [ -n "${KILLED_SAVES_PRIVATE:-}" ] && command -v mkfs.vfat >/dev/null &&
+    command -v fusefat >/dev/null && [ -e /dev/fuse ]; then
+    mkfs.vfat -C "$work/fat.img" 8192 >/dev/null
+    mkdir "$work/fat"
+    fusefat -o rw+ "$work/fat.img" "$work/fat" >"$work/fusefat.log" 2>&1 ||
+        fail "fusefat: $(cat "$work/fusefat.log")"
+    fat_mount=$work/fat
+    cd "$fat_mount"
+    # What the file system refuses, as the save meets it.
+    seed damaged
+    (cd play && strace -f -qq -e trace=renameat2,link,linkat -o ../fatcalls "$driver" E 75 >/dev/null) ||
+        fail "the save on FAT failed: $(cat fatcalls)"
+    grep -qE '^[0-9]+ +renameat2\(.*RENAME_NOREPLACE\) = -1 EINVAL' fatcalls ||
+        fail "renameat2 did not fail with EINVAL on FAT: $(cat fatcalls)"
+    grep -qE '^[0-9]+ +link(at)?\(.* = -1 E(PERM|OPNOTSUPP|NOSYS)' fatcalls ||
+        fail "link did not fail on FAT: $(cat fatcalls)"
+    [ "$(cat play/hyo.txt.bak)" = "$damaged" ] || fail "no copy of the damaged table on FAT"
+    echo "on FAT through FUSE: renameat2 fails with EINVAL, link with $(grep -oE 'link(at)?\(.* = -1 E[A-Z]+' fatcalls | grep -oE 'E[A-Z]+$' | head -n 1)"
+    kill_saves valid damaged
+    # The start that follows a save killed on FAT, with its temporary left: killed anywhere, the
+    # next start still finds the damaged table and removes the temporary.
+    seed damaged
+    (cd play && strace -f -qq -o ../calls "$driver" --start >/dev/null)
+    mapfile -t counted < <(calls_to_kill calls)
+    for entry in "${counted[@]}"; do
+        read -r call count <<<"$entry"
+        for n in $(seq "$count"); do
+            seed damaged
+            printf '75,"E",0,"",0,"",0,""\r\n' >play/.hyo.txt.Ab12Cd
+            { (cd play && exec strace -f -qq -o /dev/null -e trace="$call" \
+                -e inject="$call":signal=SIGKILL:when="$n" "$driver" --start) \
+                >/dev/null 2>&1; } 2>/dev/null || true
+            kills=$((kills + 1))
+            (cd play && "$driver" --start >../started) || fail "the start after a killed start failed"
+            [ "$(cat play/hyo.txt)" = "$damaged" ] || fail "start killed at $call #$n: hyo.txt changed"
+            [ "$(ls -A play)" = hyo.txt ] || fail "start killed at $call #$n: $(ls -A play)"
+        done
+    done
+    cd "$work"
+else
+    echo "FAT through FUSE is not tried: it needs root, a mount namespace, fusefat and mkfs.vfat"
+fi
 # A folder that takes no new file, hyo.txt writable: the table is rewritten in place. Played by
 # a user other than the folder's owner (root writes through permissions). Killed anywhere, the
 # file reads as the old table or the new one, and the next save repairs it with no backup,
