@@ -218,6 +218,13 @@ void StretchedPicture::draw(QPainter &painter, const QRect &target) {
     painter.drawPixmap(target.topLeft(), drawnFor(painter, target.size()));
 }
 
+namespace {
+// Qt hands a stretch of 96 rows or more to threads it starts for it, which the game lets end
+// at once: for a figure on the title starting them took 0.7 ms, the stretch itself 0.02. In
+// bands of fewer rows it stays on this thread; each pixel is worked out alike either way.
+constexpr int BandRows = 64;
+} // namespace
+
 const QPixmap &StretchedPicture::drawnFor(const QPainter &painter, const QSize &size) {
     // The scale it lands at, also when drawn onto another device than the screen.
     const qreal ratio = painter.deviceTransform().m11();
@@ -227,7 +234,14 @@ const QPixmap &StretchedPicture::drawnFor(const QPainter &painter, const QSize &
         drawn_.fill(Qt::transparent);
         QPainter stretch(&drawn_);
         stretch.setRenderHint(QPainter::SmoothPixmapTransform);
-        stretch.drawPixmap(QRect(QPoint(), size), name_.isEmpty() ? picture_ : picture(name_));
+        const QPixmap source = name_.isEmpty() ? picture_ : picture(name_);
+        // Each band is clipped in the pixmap's own pixels, then drawn as a whole.
+        for (int top = 0; top < drawn_.height(); top += BandRows) {
+            stretch.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+            stretch.setClipRect(QRect(0, top, drawn_.width(), BandRows));
+            stretch.resetTransform();
+            stretch.drawPixmap(QRect(QPoint(), size), source);
+        }
     }
     return drawn_;
 }

@@ -13,6 +13,17 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace {
+// The title's few texts, in each of its languages, are all in the game's face, which the game's
+// package brings: with no other font merged in, Qt looks up one face a size at start-up, not
+// one for each script the texts hold with a search of all the system's fonts for its stand-ins.
+QFont titleFont(qreal points, bool bold = false, bool italic = false) {
+    QFont font = gameFont(points, bold, italic);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return font;
+}
+} // namespace
+
 TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, Sounds &sounds,
                          QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), table_(table), random_(random),
@@ -53,9 +64,9 @@ TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, Sounds &so
     bulletHole_->setObjectName(QStringLiteral("bulletHole"));
     bulletHole_->setGeometryTwips(900, 1260, 330, 330);
 
-    label(this, tr("ガルトラン"), gameFont(24, true, true), 1680, 120, 4395, 555)
+    label(this, tr("ガルトラン"), titleFont(24, true, true), 1680, 120, 4395, 555)
         ->setObjectName(QStringLiteral("title"));
-    label(this, QStringLiteral("Ver 1.2"), gameFont(18, true, true), 3540, 810, 2235, 435)
+    label(this, QStringLiteral("Ver 1.2"), titleFont(18, true, true), 3540, 810, 2235, 435)
         ->setObjectName(QStringLiteral("version"));
     auto *rule = new QFrame(this);
     setAccessibleRole(rule, QAccessible::Separator);
@@ -65,12 +76,12 @@ TitleScreen::TitleScreen(HighScoreTable &table, RandomSource &random, Sounds &so
     black.setColor(QPalette::Window, Qt::black);
     rule->setPalette(black);
     place(rule, 1680, 1470, 6210 - 1680, TwipsPerPixel);
-    label(this, tr("作・ガルトラン開発チーム"), gameFont(15.75), 1890, 1620, 4185, 345)
+    label(this, tr("作・ガルトラン開発チーム"), titleFont(15.75), 1890, 1620, 4185, 345)
         ->setObjectName(QStringLiteral("credit"));
 
     auto *okButton = new PushButton(tr("OK"), this);
     okButton->setObjectName(QStringLiteral("okButton"));
-    okButton->setFont(gameFont(15.75, true, true));
+    okButton->setFont(titleFont(15.75, true, true));
     QPalette grey = okButton->palette();
     grey.setColor(QPalette::Button, QColor(192, 192, 192));
     grey.setColor(QPalette::ButtonText, Qt::black);
