@@ -271,19 +271,25 @@ def test_a_game_is_heard_as_it_is_seen(orca, game, play, session):
     pops = int(pops)
     text = ui(session, "message").strip()
     points = int(re.fullmatch(r"得点は ?(\d+)てんです。", text).group(1))
-    assert points > 90, f"the instant hit scored {points}"
+    # The shot is fired the moment the gunman shows, but a busy machine may delay it: the
+    # place and the board are worked out from the score the box said.
+    table = [(90, "A"), (80, "B"), (70, "C"), (-1, "D")]
+    slot = sum(1 for score, _ in table if score >= points)
+    assert slot < 4, f"the hit scored {points}, which earns no place"
+    board_rows = table[:slot] + [(points, "abc")] + table[slot:3]
+    places = ["一位", "二位", "三位", "四位"]
     figures = ["市民."] * (pops - 1) + ["ガンマン."]
     # Each figure as it comes up, though the focus is on はじめ; the box whole, as a dialog.
     said_in_order(orca, ["はじめ プッシュボタン."] + figures + [f"ナブレク ダイアログ {text}"])
     key(session, "Return")
-    said_in_order(orca, ["ナブレク ダイアログ 第 1位です。名前を入力して下さい。"])
+    said_in_order(orca, [f"ナブレク ダイアログ 第 {slot + 1}位です。名前を入力して下さい。"])
     key(session, "Return")
     said_in_order(orca, ["最高得点登録 ダイアログ.", "名前 テキスト."])
     subprocess.run(["xdotool", "type", "--delay", "50", "abc"], env=session, check=True)
     key(session, "Tab", "Return")
     # Back in the main window: the new place, then the board place by place.
-    place = f"一位 {points} abc"
-    board = f"{place}。{place}、二位 90 A、三位 80 B、四位 70 C."
+    rows = [f"{places[i]} {score} {name}" for i, (score, name) in enumerate(board_rows)]
+    board = f"{rows[slot]}。" + "、".join(rows) + "."
     said_in_order(orca, ["ガルトラン フレーム.", board])
     # After the window and its focus, which would cut it short.
     time.sleep(1)
