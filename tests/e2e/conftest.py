@@ -20,6 +20,8 @@ NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
 def pytest_configure(config):
     config.addinivalue_line("markers", "private_mounts: runs in a mount namespace of its own")
     config.addinivalue_line("markers", "as_nobody: runs as the user nobody when run as root")
+    config.addinivalue_line("markers", "screen(GEOMETRY): the first X server's screen")
+    config.addinivalue_line("markers", "window_manager: openbox on the first X server")
 
 
 def outer_run(item):
@@ -83,7 +85,8 @@ def pytest_runtest_makereport(item, call):
 
 @pytest.fixture
 def session(request):
-    """The case's session bus, its first X server (without a window manager) and its play
+    """The case's session bus, its first X server (with openbox where the case is marked
+    window_manager, else with no window manager) and its play
     folder with the shipped files; every process started through it ends with the case. A
     failing case leaves its screen as e2e-CASE.png where it ran and prints the games' output."""
     if outer_run(request.node) is not None:
@@ -92,10 +95,12 @@ def session(request):
     work = e2e.make_work()
     s = e2e.Session(work)
     try:
-        screen = getattr(request, "param", None)
+        screen = request.node.get_closest_marker("screen")
         if screen:
-            s.screen = screen
-        s.start_x()
+            s.screen = screen.args[0]
+        display = s.start_x()
+        if request.node.get_closest_marker("window_manager"):
+            s.start_openbox(display)
         yield s
     finally:
         if getattr(request.node, "failed_call", False):

@@ -172,9 +172,13 @@ class Session:
         game_env = dict(self.env, DISPLAY=display or self.display)
         if bus:
             game_env["DBUS_SESSION_BUS_ADDRESS"] = bus
-        game_env.update(env or {})
-        p = self.spawn([*prefix, GAME.resolve()], log, env=game_env, cwd=cwd or self.play)
-        game = Game(self, p, game_env, log)
+        return self.launch([*prefix, GAME.resolve()], dict(game_env, **(env or {})), log,
+                           cwd or self.play)
+
+    def launch(self, argv, env, log, cwd):
+        """Starts a game; a variable set to None in env is left out of its environment."""
+        env = {name: value for name, value in env.items() if value is not None}
+        game = Game(self, self.spawn(argv, log, env=env, cwd=cwd), env, log)
         self.games.append(game)
         return game
 
@@ -223,15 +227,8 @@ class Session:
         """Starts the command of a menu entry as the menu does: in a folder of its own."""
         elsewhere = self.work / "elsewhere"
         elsewhere.mkdir(exist_ok=True)
-        log = self.work / "game.log"
-        game_env = dict(self.env, DISPLAY=self.display, **(env or {}))
-        for name, value in list(game_env.items()):
-            if value is None:
-                del game_env[name]
-        p = self.spawn(command, log, env=game_env, cwd=elsewhere)
-        game = Game(self, p, game_env, log)
-        self.games.append(game)
-        return game
+        return self.launch(command, dict(self.env, DISPLAY=self.display, **(env or {})),
+                           self.work / "game.log", elsewhere)
 
     def hold_lock(self, folder):
         """Another process holding the folder's lock, stopped there as a game stopped while it
@@ -386,7 +383,7 @@ class Game:
     def help_text_shown(self):
         """Opens the help window, reads its text and goes back to the game."""
         self.click("ヘルプ(H)")
-        got = self.ui("text", "ガルトラン ヘルプ")
+        got = self.ui("text", "ガルトラン ヘルプ", raw=True)
         self.click("ゲームに戻る", "ガルトラン ヘルプ")
         return got
 
@@ -454,3 +451,108 @@ def remove_work(work):
             except OSError:
                 pass
     shutil.rmtree(work, ignore_errors=True)
+
+
+class SoundServer:
+    """A private sound server with one null sink, "speakers", as a desktop's, on sockets of its
+    own: PulseAudio, or PipeWire with WirePlumber and its PulseAudio service. The games started
+    after it play there, on PipeWire natively; its monitor is recorded by soundrecorder. Started
+    again after stop, the same server starts afresh on the same sockets."""
+
+    def __init__(self, session, kind):
+        self.session, self.kind = session, kind
+        self.folder = session.work / "sound"
+        self.log = session.work / "sound.log"
+        self.servers, self.recorders = [], []
+
+    def realtime(self):
+        # A desktop runs PipeWire's audio threads in real time; here the whole server and the
+        # recorder get a real-time priority where they may, so that a machine busy with the
+        # rest of the suite does not starve them.
+        return ["chrt", "-f", "10"] if subprocess.run(["chrt", "-f", "10", "true"],
+                                                      capture_output=True).returncode == 0 else []
+
+    def start(self):
+        s, folder = self.session, self.folder
+        folder.mkdir(mode=0o700)
+        env = dict(s.env, HOME=str(folder), XDG_RUNTIME_DIR=str(folder))
+        if self.kind == "pulseaudio":
+            socket = folder / "socket"
+            self.servers.append(s.spawn(
+                ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                 "--log-level=error", "-L", "module-null-sink sink_name=speakers",
+                 "-L", f"module-native-protocol-unix auth-anonymous=1 socket={socket}"],
+                self.log, env=env))
+        else:
+            socket = folder / "pulse/native"
+            for server in ("pipewire", "wireplumber", "pipewire-pulse"):
+                self.servers.append(s.spawn([*self.realtime(), server], self.log, env=env))
+                if server == "pipewire":
+                    self.wait_for(folder / "pipewire-0", "PipeWire to start")
+            s.env["PIPEWIRE_REMOTE"] = str(folder / "pipewire-0")
+        self.wait_for(socket, "the sound server to start")
+        s.env["PULSE_SERVER"] = f"unix:{socket}"
+        if self.kind != "pulseaudio":
+            subprocess.run(["pactl", "load-module", "module-null-sink", "sink_name=speakers"],
+                           env=s.env, check=True, capture_output=True)
+            subprocess.run(["pactl", "set-default-sink", "speakers"], env=s.env, check=True)
+        return self
+
+    def wait_for(self, path, what):
+        wait_until(path.exists, f"{what}: {self.log.read_text(errors='replace')}", 5, 0.05)
+
+    def stop(self):
+        """Ends the server as a crash or a restart by the desktop would, and its recorders."""
+        self.stop_recording()
+        for p in self.servers:
+            self.session.end(p)
+        self.servers = []
+        shutil.rmtree(self.folder)
+
+    def record(self, name, threshold):
+        """Records what the speakers play into the file name; louder than the threshold counts.
+        On PipeWire the recording also tells when the server's graph missed a cycle."""
+        path = self.session.work / name
+        path.unlink(missing_ok=True)  # a new recording under an old name starts afresh
+        xruns = [] if self.kind == "pulseaudio" else ["--xruns"]
+        self.recorders.append(self.session.spawn(
+            [*self.realtime(), SOUNDRECORDER, "--threshold", str(threshold), *xruns,
+             "speakers.monitor"], path))
+        wait_until(lambda: "ready\n" in path.read_text(), "the recorder to start", 5, 0.05)
+        return Recording(path)
+
+    def stop_recording(self):
+        for r in self.recorders:
+            if r.poll() is None:
+                r.terminate()
+            r.wait(10)
+        self.recorders = []
+
+
+class Recording:
+    """What a recorder printed: the sounds as (onset, length, heard) in ms, and the xruns."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def lines(self, kind):
+        return [[float(v) for v in fields.split()[1:]] for fields in
+                self.path.read_text().splitlines() if fields.startswith(kind + " ")]
+
+    def sounds(self):
+        return [(onset, length, heard) for onset, length, _, heard in self.lines("sound")]
+
+    def xruns(self):
+        return [at for at, _ in self.lines("xrun")]
+
+
+def heard_length(wav, threshold=300):
+    """How long the sound a WAV file holds is louder than the threshold, in ms."""
+    out = subprocess.run([SOUNDRECORDER, "--threshold", str(threshold), "--file", wav],
+                         capture_output=True, text=True, check=True).stdout
+    return next(float(f.split()[4]) for f in out.splitlines() if f.startswith("sound "))
+
+
+def near(a, b):
+    """Whether a length is within 10 % of another."""
+    return 0.9 * b <= a <= 1.1 * b

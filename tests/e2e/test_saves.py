@@ -10,7 +10,7 @@ import pytest
 
 from desktop import wait_until
 from session import (ASSETS, SAVED_LATER, SHIPPED_BOARD, SHIPPED_FILES, WAITS_FOR_LOCK, board, garbage,
-                     line, sjis)
+                     line)
 
 TABLE = line((5, "A"), (3, "B"), (1, "C"), (-1, "D"))
 TABLE_BOARD = board((5, "A"), (3, "B"), (1, "C"), (-1, "D"))

@@ -16,6 +16,8 @@ from pathlib import Path
 
 import pytest
 
+from desktop import start_xvfb
+
 HERE = Path(__file__).resolve().parent
 GAME = os.environ.get("GARUTORAN_GAME", "")
 ASSETS = os.environ.get("GARUTORAN_ASSETS", str(HERE.parent.parent / "assets"))
@@ -119,33 +121,14 @@ def session(work, processes):
 @pytest.fixture
 def display(session, work, processes):
     """Xvfb on a free display of those given, and openbox on it."""
-    for _ in range(30):
-        for n in DISPLAYS:
-            log = open(work / "xvfb.log", "w")
-            xvfb = processes.start(["Xvfb", f":{n}", "-screen", "0", "1280x1024x24",
-                                    "-nolisten", "tcp", "-noreset"],
-                                   env=session, stdout=log, stderr=subprocess.STDOUT)
-            for _ in range(50):
-                if xvfb.poll() is not None:
-                    break
-                lock = Path(f"/tmp/.X{n}-lock")
-                try:
-                    ours = lock.read_text().strip() == str(xvfb.pid)
-                except OSError:
-                    ours = False
-                if ours and subprocess.run(["xdpyinfo", "-display", f":{n}"],
-                                           capture_output=True).returncode == 0:
-                    session["DISPLAY"] = f":{n}"
-                    processes.start(["openbox", "--sm-disable"], env=session,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                    time.sleep(0.5)
-                    return session["DISPLAY"]
-                time.sleep(0.1)
-            if xvfb.poll() is None:
-                xvfb.kill()
-                xvfb.wait()
-        time.sleep(1)
-    pytest.fail("no free X display")
+    log = open(work / "xvfb.log", "w")
+    session["DISPLAY"], _ = start_xvfb(
+        [int(n) for n in DISPLAYS], "1280x1024x24",
+        lambda argv: processes.start(argv, env=session, stdout=log, stderr=subprocess.STDOUT))
+    processes.start(["openbox", "--sm-disable"], env=session,
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(0.5)
+    return session["DISPLAY"]
 
 
 @pytest.fixture
