@@ -69,7 +69,7 @@ class Desktop:
         self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(self.work),
                     "XDG_RUNTIME_DIR": str(self.work / "run"), "LANG": "C.UTF-8",
                     "LC_MESSAGES": "C", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-                    "TMPDIR": "/tmp"}
+                    "TMPDIR": tempfile.gettempdir()}
         bus = self.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                          stdout=subprocess.PIPE, text=True)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
@@ -213,8 +213,8 @@ class Desktop:
 def base():
     if not GAME or not PROBE:
         pytest.fail("GARUTORAN_GAME and GARUTORAN_STALLPROBE name the game and the probe")
-    # Under /tmp, which every user may enter: pytest's own folder is root's alone.
-    folder = Path(tempfile.mkdtemp(prefix="garutoran-foreign-", dir="/tmp"))
+    # In the system's temporary folder, which every user may enter: pytest's own is root's alone.
+    folder = Path(tempfile.mkdtemp(prefix="garutoran-foreign-"))
     folder.chmod(0o755)
     yield folder
     shutil.rmtree(folder, ignore_errors=True)
