@@ -28,6 +28,19 @@ def displays():
     return range(int(first), int(last) + 1)
 
 
+def end_processes(processes, timeout=5):
+    """Ends every process of the list still running, the last started first: SIGTERM, then
+    SIGKILL for one that has not ended within TIMEOUT seconds."""
+    for process in reversed(processes):
+        if process.poll() is None:
+            process.send_signal(signal.SIGTERM)
+            try:
+                process.wait(timeout)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
+
 def wait_until(look, what, timeout=20.0, step=0.1):
     end = time.monotonic() + timeout
     while True:

@@ -24,6 +24,7 @@ import pytest
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
+from desktop import end_processes  # noqa: E402
 from stallprobe import StallProbe  # noqa: E402
 
 GAME = os.environ.get("GARUTORAN_GAME", "")
@@ -199,14 +200,7 @@ class Desktop:
     def end(self):
         if self.probe:
             self.probe.stop()
-        for process in reversed(self.started):
-            if process.poll() is None:
-                process.send_signal(signal.SIGTERM)
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+        end_processes(self.started)
 
 
 @pytest.fixture

@@ -8,7 +8,6 @@ import json
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import time
@@ -16,7 +15,7 @@ from pathlib import Path
 
 import pytest
 
-from desktop import start_xvfb
+from desktop import end_processes, start_xvfb
 
 HERE = Path(__file__).resolve().parent
 GAME = os.environ.get("GARUTORAN_GAME", "")
@@ -78,14 +77,7 @@ class Processes:
         return process
 
     def end(self):
-        for process in reversed(self.started):
-            if process.poll() is None:
-                process.send_signal(signal.SIGTERM)
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+        end_processes(self.started)
 
 
 @pytest.fixture
