@@ -252,12 +252,34 @@ def shared_folder(base, mode, owner=0):
 
 
 @pytest.fixture
-def two_users():
+def two_users(monkeypatch):
     if os.geteuid() != 0:
         pytest.skip("two users need root to be played: setpriv")
-    if subprocess.run(as_user(PLAYER) + ["test", "-x", GAME, "-a", "-r", str(ASSETS / "po.wav"),
-                                         "-a", "-r", str(HERE / "ui.py")]).returncode != 0:
-        pytest.skip("the game, its assets or the suite are out of another user's reach here")
+    if reachable_by_player():
+        yield
+        return
+    # A checkout in a folder others may not enter (a home folder): the player plays a copy of
+    # the game, the probe and the suite's driver, in a folder of the system's everyone may read.
+    copy = Path(tempfile.mkdtemp(prefix="garutoran-player-copy."))
+    try:
+        shutil.copy(GAME, copy / "garutoran")
+        shutil.copy(PROBE, copy / "stallprobe")
+        shutil.copytree(HERE, copy / "e2e", ignore=shutil.ignore_patterns("__pycache__"))
+        subprocess.run(["chmod", "-R", "a+rX", str(copy)], check=True)
+        monkeypatch.setattr(sys.modules[__name__], "GAME", str(copy / "garutoran"))
+        monkeypatch.setattr(sys.modules[__name__], "PROBE", str(copy / "stallprobe"))
+        monkeypatch.setattr(sys.modules[__name__], "HERE", copy / "e2e")
+        if not reachable_by_player():
+            pytest.fail(f"the player cannot reach the game, the probe or ui.py, nor their copy "
+                        f"in {copy}")
+        yield
+    finally:
+        shutil.rmtree(copy, ignore_errors=True)
+
+
+def reachable_by_player():
+    return subprocess.run(as_user(PLAYER) + ["test", "-x", GAME, "-a", "-x", PROBE, "-a", "-r",
+                                             str(HERE / "ui.py")]).returncode == 0
 
 
 @pytest.mark.parametrize("mode", [0o1777, 0o777])
