@@ -14,7 +14,8 @@ if [ -z "${KILLED_SAVES_PRIVATE:-}" ] && [ "$(id -u)" -eq 0 ] && unshare -m true
 fi
 work=$(mktemp -d)
 fat_mount=
-trap 'cd /; [ -z "$fat_mount" ] || fusermount -u "$fat_mount"; chmod -R u+w "$work"; rm -rf "$work"' EXIT
+reachable=
+trap 'cd /; [ -z "$fat_mount" ] || fusermount -u "$fat_mount"; chmod -R u+w "$work"; rm -rf "$work" $reachable' EXIT
 cd "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -139,7 +140,15 @@ fi
 # file reads as the old table or the new one, and the next save repairs it with no backup,
 # which the folder could not take.
 as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-if [ "$(id -u)" -eq 0 ] && "${as_player[@]}" test -x "$driver"; then
+if [ "$(id -u)" -eq 0 ] && ! "${as_player[@]}" test -x "$driver"; then
+    # A checkout other users cannot enter (a home folder): the player runs a copy of the driver.
+    reachable=$(mktemp -d)
+    chmod 755 "$reachable"
+    cp "$driver" "$reachable/"
+    driver=$reachable/$(basename "$driver")
+    "${as_player[@]}" test -x "$driver" || fail "the player can run neither the driver nor its copy"
+fi
+if [ "$(id -u)" -eq 0 ]; then
     long='90,"AAAAAAAA",80,"BBBBBBBB",70,"C",60,"DDDDDDDD"'
     short='90,"AAAAAAAA",80,"BBBBBBBB",75,"E",70,"C"'
     seed_in_place() {
@@ -169,6 +178,6 @@ if [ "$(id -u)" -eq 0 ] && "${as_player[@]}" test -x "$driver"; then
         done
     done
 else
-    echo "the rewrite in place is not tried: it needs root and a driver that others may run"
+    echo "the rewrite in place is not tried: it needs root"
 fi
 echo "killed $kills times: every time the old table or the new one, nothing left behind"
