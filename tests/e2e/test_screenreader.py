@@ -15,7 +15,7 @@ from pathlib import Path
 
 import pytest
 
-from desktop import end_processes, start_xvfb
+from desktop import end_processes, start_xvfb, wait_until
 
 HERE = Path(__file__).resolve().parent
 GAME = os.environ.get("GARUTORAN_GAME", "")
@@ -52,17 +52,6 @@ Timeout 0
 # ALSA's null device as the default, for speech-dispatcher: its pulse output would wait for a
 # server that is not there.
 ASOUNDRC = "pcm.!default { type null }\nctl.!default { type hw card 0 }\n"
-
-
-def wait(look, what, timeout=30.0, every=0.05):
-    end = time.monotonic() + timeout
-    while True:
-        result = look()
-        if result:
-            return result
-        if time.monotonic() > end:
-            pytest.fail(f"{what} did not come within {timeout:.0f} s")
-        time.sleep(every)
 
 
 class Processes:
@@ -135,7 +124,7 @@ def speech(session, work, processes):
                      "unix_socket", "--socket-path", str(socket), "--config-dir", str(conf),
                      "--timeout", "0", "--log-dir", str(work / "speechd-logs")],
                     env=session, stdout=log, stderr=subprocess.STDOUT)
-    wait(socket.exists, "speech-dispatcher's socket", 15)
+    wait_until(socket.exists, "speech-dispatcher's socket", 15, step=0.05)
     session["SPEECHD_ADDRESS"] = f"unix_socket:{socket}"
     return socket
 
@@ -188,8 +177,8 @@ def orca(display, speech, session, work, processes):
     processes.start([sys.executable, "-c", ORCA_LAUNCHER, str(log), str(prefs)],
                     env=session, stdout=err, stderr=subprocess.STDOUT)
     reader = Orca(log)
-    wait(lambda: any("Starting registry" in line for line in reader.lines()),
-         "Orca's start", 30)
+    wait_until(lambda: any("Starting registry" in line for line in reader.lines()),
+               "Orca's start", 30, step=0.05)
     return reader
 
 
