@@ -2,14 +2,18 @@
 
 #include "logic/files.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include <QSysInfo>
 #include <algorithm>
 #include <array>
+#include <iconv.h>
 #include <memory>
 
 namespace {
-constexpr const char *CodePage = "windows-31j";
+// glibc's converter for Microsoft's code page 932, which holds the table as Windows writes it.
+// ICU's, which Qt would use, keeps a megabyte of its tables resident once a name is read.
+constexpr const char CodePage[] = "CP932";
+constexpr const char *Utf16 =
+    QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
 
 constexpr bool isTrailByte(unsigned char byte) {
     return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
@@ -18,19 +22,42 @@ constexpr bool isTrailByte(unsigned char byte) {
 // A noncharacter, which the code page maps nothing to: an entry not decoded yet.
 constexpr char16_t NotDecoded = 0xFFFF;
 
+// One direction of the code page, opened once per thread.
+class Converter {
+public:
+    Converter(const char *to, const char *from) : converter_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (converter_ != iconv_t(-1))
+            iconv_close(converter_);
+    }
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
+
+    // Converts from `in` into `out` as far as it can: false at a sequence it cannot convert, or
+    // where the converter could not be opened. Both pointers are moved past what was converted.
+    bool convert(const char *&in, size_t &inBytes, char *&out, size_t &outBytes) {
+        if (converter_ == iconv_t(-1))
+            return false;
+        return iconv(converter_, const_cast<char **>(&in), &inBytes, &out, &outBytes) != size_t(-1);
+    }
+
+private:
+    iconv_t converter_;
+};
+
 // One character of the code page through the converter; U+FFFD where it maps none.
-char16_t decodeThroughConverter(const QByteArray &bytes) {
-    // A fresh converter each time: an ICU converter that was reset or reassigned after an error
-    // no longer reports the next one.
-    QStringDecoder decoder(CodePage, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    return !decoder.hasError() && text.size() == 1 ? text[0].unicode()
-                                                   : char16_t(QChar::ReplacementCharacter);
+char16_t decodeThroughConverter(Converter &converter, const char *bytes, size_t size) {
+    char16_t character[2];
+    char *out = reinterpret_cast<char *>(character);
+    size_t room = sizeof character;
+    const bool converted = converter.convert(bytes, size, out, room);
+    return converted && size == 0 && room == sizeof(char16_t)
+               ? character[0]
+               : char16_t(QChar::ReplacementCharacter);
 }
 
 // The characters of the code page read so far, each decoded through the converter when it is
-// first met: single bytes on page 0, pairs on the page of their lead byte. A table file touches
-// a few of ICU's pages this way, where decoding the whole code page at once touched a megabyte.
+// first met: single bytes on page 0, pairs on the page of their lead byte.
 class DecodedCharacters {
 public:
     char16_t single(unsigned char byte) { return at(0, byte); }
@@ -49,12 +76,13 @@ private:
         char16_t &character = (*known)[entry];
         if (character == NotDecoded) {
             const char bytes[2] = {char(page), char(entry)};
-            character =
-                decodeThroughConverter(page == 0 ? QByteArray(bytes + 1, 1) : QByteArray(bytes, 2));
+            character = page == 0 ? decodeThroughConverter(converter_, bytes + 1, 1)
+                                  : decodeThroughConverter(converter_, bytes, 2);
         }
         return character;
     }
 
+    Converter converter_{Utf16, CodePage};
     std::array<std::unique_ptr<Page>, 0x100> pages_;
 };
 
@@ -64,17 +92,15 @@ DecodedCharacters &decoded() {
     return characters;
 }
 
-// Printable ASCII and the line ends, which the code page holds as ASCII does, are taken as they
-// are, so that a table of digits and Latin names never opens a converter. (Of its other single
-// bytes below 0x80, three control characters are swapped by ICU's IBM table.)
-constexpr bool isPlainAscii(unsigned char byte) {
-    return (byte >= 0x20 && byte <= 0x7E) || byte == '\r' || byte == '\n' || byte == '\t';
+// The code page holds ASCII as ASCII does: a table of digits and Latin names is taken as it is.
+constexpr bool isAscii(unsigned char byte) {
+    return byte < 0x80;
 }
 } // namespace
 
 int decodeChar(const QByteArray &bytes, qsizetype pos, QChar *character) {
     const auto lead = static_cast<unsigned char>(bytes[pos]);
-    if (isPlainAscii(lead)) {
+    if (isAscii(lead)) {
         *character = QChar(lead);
         return 1;
     }
@@ -109,10 +135,33 @@ QString fromShiftJis(const QByteArray &bytes) {
 }
 
 QByteArray toShiftJis(const QString &text, bool *ok) {
-    QStringEncoder encoder(CodePage);
-    QByteArray bytes = encoder.encode(text);
+    thread_local Converter encoder(CodePage, Utf16);
+    // At most two bytes a character; a surrogate pair, which the code page never holds, is '?'.
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    const char *in = reinterpret_cast<const char *>(text.constData());
+    size_t inBytes = size_t(text.size()) * sizeof(char16_t);
+    char *out = bytes.data();
+    size_t room = size_t(bytes.size());
+    bool whole = true;
+    while (!encoder.convert(in, inBytes, out, room)) {
+        whole = false;
+        if (inBytes < sizeof(char16_t) || room == 0)
+            break;
+        // A character the code page lacks becomes '?', and the rest is converted on.
+        const auto *unit = reinterpret_cast<const char16_t *>(in);
+        const bool pair = inBytes >= 2 * sizeof(char16_t) && QChar::isHighSurrogate(unit[0]) &&
+                          QChar::isLowSurrogate(unit[1]);
+        const size_t skipped = (pair ? 2 : 1) * sizeof(char16_t);
+        in += skipped;
+        inBytes -= skipped;
+        *out++ = '?';
+        --room;
+    }
+    bytes.truncate(out - bytes.constData());
+    // The converter also writes some characters as look-alikes (¥ as \, ¢ as ￠): held only
+    // where the bytes read back as the same text.
     if (ok)
-        *ok = !encoder.hasError();
+        *ok = whole && fromShiftJis(bytes) == text;
     return bytes;
 }
 

@@ -4,6 +4,7 @@
 #include "playfolder.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTest>
 
 class TestTextFiles : public QObject {
@@ -11,7 +12,7 @@ class TestTextFiles : public QObject {
 private slots:
     void shiftJisDecodesTwoByteCharactersAndMarksBadBytes_data();
     void shiftJisDecodesTwoByteCharactersAndMarksBadBytes();
-    void everySingleByteDecodesAsTheConverterDecodesIt();
+    void theCodePageReadsAndWritesAsIcusTableExceptThreeControls();
     void shiftJisEncodingSaysWhenACharacterCannotBeHeld();
     void aTwoByteCharacterIsReadAsOne();
     void aMissingFileIsToldNotRead();
@@ -37,17 +38,45 @@ void TestTextFiles::shiftJisDecodesTwoByteCharactersAndMarksBadBytes() {
     QCOMPARE(fromShiftJis(bytes), text);
 }
 
-void TestTextFiles::everySingleByteDecodesAsTheConverterDecodesIt() {
-    // ASCII is read without the converter; its control characters are the code page's own.
-    for (int byte = 0; byte < 0x100; ++byte) {
-        const QByteArray single(1, char(byte));
+void TestTextFiles::theCodePageReadsAndWritesAsIcusTableExceptThreeControls() {
+    // ICU's windows-31j, a table independent of glibc's, gives the same characters for every
+    // byte and pair but three controls, which its IBM table swaps and Windows reads as they are.
+    const auto icuDecoded = [](const QByteArray &bytes) {
         QStringDecoder converter("windows-31j", QStringDecoder::Flag::Stateless);
-        const QString expected = converter.decode(single);
-        if (converter.hasError() || expected.size() != 1)
-            continue; // a lead byte alone, or none of the code page's
-        QCOMPARE(fromShiftJis(single), expected);
+        const QString text = converter.decode(bytes);
+        return converter.hasError() || text.size() != 1 ? QString(QChar::ReplacementCharacter)
+                                                        : text;
+    };
+    for (int byte = 0; byte < 0x100; ++byte) {
+        if (isLeadByte(byte) || byte == 0x1a || byte == 0x1c || byte == 0x7f)
+            continue;
+        const QByteArray single(1, char(byte));
+        QCOMPARE(fromShiftJis(single), icuDecoded(single));
     }
-    QCOMPARE(fromShiftJis("\x1a\x1c\x7f"), QStringLiteral("\u001c\u007f\u001a"));
+    QCOMPARE(fromShiftJis("\x1a\x1c\x7f"), QStringLiteral("\u001a\u001c\u007f"));
+    for (int lead = 0x81; lead <= 0xfc; ++lead) {
+        if (!isLeadByte(lead))
+            continue;
+        for (int trail = 0x40; trail <= 0xfc; ++trail) {
+            if (trail == 0x7f)
+                continue;
+            const QByteArray pair = QByteArray(1, char(lead)) + char(trail);
+            QCOMPARE(fromShiftJis(pair), icuDecoded(pair));
+        }
+    }
+    // A character is held exactly where ICU holds it as itself, in the same bytes.
+    for (char16_t c = 1; c < 0xd800; ++c) {
+        if (c == 0x1a || c == 0x1c || c == 0x7f)
+            continue;
+        QStringEncoder icu("windows-31j");
+        const QByteArray icuBytes = icu.encode(QString(QChar(c)));
+        const bool icuHolds = !icu.hasError() && icuDecoded(icuBytes) == QString(QChar(c));
+        bool ok = false;
+        const QByteArray bytes = toShiftJis(QString(QChar(c)), &ok);
+        QCOMPARE(ok, icuHolds);
+        if (ok)
+            QCOMPARE(bytes, icuBytes);
+    }
 }
 
 void TestTextFiles::shiftJisEncodingSaysWhenACharacterCannotBeHeld() {
