@@ -43,7 +43,9 @@ HelpWindow::HelpWindow() {
     setAccessibleRole(this, QAccessible::Window);
     // The caption is the main window's too: by ear, the window says what it is.
     setAccessibleName(tr("ガルトラン ヘルプ"));
-    setWindowIcon(gameIcon());
+    // Its icon once the text is on the screen: the desktop's eight sizes cost more than drawing
+    // a short help text, and the player opened the window to read.
+    afterFirstPaint(this, [this] { setWindowIcon(gameIcon()); });
     setFont(gameFont(11.25));
     resize(toPixels(5040), toPixels(6210));
     move(toPixels(2760), toPixels(1500));
