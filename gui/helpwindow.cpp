@@ -77,7 +77,12 @@ HelpWindow *HelpWindow::openHelp() {
 }
 
 void HelpWindow::comeForward() {
-    show();
+    // A new window is mapped in front and given the focus by the desktop itself; one open
+    // already, perhaps behind the main window, is asked forward.
+    if (!isVisible()) {
+        show();
+        return;
+    }
     raise();
     activateWindow();
 }

@@ -13,7 +13,7 @@ public:
     // could not be read, after a message that says why.
     static HelpWindow *openHelp();
 
-    // Shows the window and brings it forward.
+    // Shows the window, or brings it forward where it shows already.
     void comeForward();
 
 private:
