@@ -1,6 +1,7 @@
 // The board and the name entry window as the main window drives them: a game that qualifies,
 // the name typed and filed, Clear or quitting while the window is open.
 #include "gui/accessibility.h"
+#include "gui/fonts.h"
 #include "gui/mainwindow.h"
 #include "gui/nameentrywindow.h"
 #include "gui/scoreboard.h"
@@ -336,7 +337,7 @@ void TestHighScores::theNameWindowIsLaidOutInTwips() {
     for (QWidget *w : {static_cast<QWidget *>(child<QLabel>(form, "nameCaption")),
                        static_cast<QWidget *>(child<QPlainTextEdit>(form, "nameBox")),
                        static_cast<QWidget *>(child<QPushButton>(form, "okButton"))}) {
-        QCOMPARE(w->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+        QCOMPARE(w->font().family(), gameFont(14.25).family());
         QCOMPARE(w->font().pointSizeF(), 14.25);
     }
     QCOMPARE(form->focusWidget(), child<QPlainTextEdit>(form, "nameBox"));
