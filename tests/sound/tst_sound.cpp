@@ -270,7 +270,7 @@ void TestSound::aWaveOfAnyChannelCountTheReaderTakesPlays_data() {
     QTest::addColumn<int>("channels");
     for (const char *output : {"PulseAudio", "PipeWire", "ALSA"})
         for (int channels : {1, 2, 3, 6, 7, 8})
-            QTest::addRow("%s, %d channels", output, channels)
+            QTest::newRow(QStringLiteral("%1, %2 channels").arg(output).arg(channels).toLatin1())
                 << QString::fromLatin1(output) << channels;
 }
 
