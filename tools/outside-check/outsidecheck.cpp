@@ -217,11 +217,17 @@ struct Damage {
     Rect area;
 };
 
+// A window may go between being listed and being looked at: such errors are no failure.
+int ignoreError(Display *, XErrorEvent *) {
+    return 0;
+}
+
 class XServer {
 public:
     explicit XServer(const std::string &name) : display_(XOpenDisplay(name.c_str())) {
         if (!display_)
             fail("cannot open display %s", name.c_str());
+        XSetErrorHandler(ignoreError);
         int event, error, major, minor;
         if (!XTestQueryExtension(display_, &event, &error, &major, &minor) ||
             !XDamageQueryExtension(display_, &damageBase_, &error))
@@ -664,7 +670,7 @@ struct Player {
 
 struct Options {
     bool stress = false;
-    int players = 8, pairs = 2, games = 3, releases = 6;
+    int players = 8, pairs = 2, games = 4, releases = 6;
     std::string game = OUTSIDE_GAME, label = OUTSIDE_LABEL, assets = OUTSIDE_ASSETS;
 };
 
