@@ -460,10 +460,15 @@ struct Dropped {
 
 // The button already down: what the area shows, a timed round trip, the release stamped as it
 // is sent, then the reports of drawing until one shows a change. Milliseconds from the release.
-std::optional<double> releaseAndWatch(XServer &screen, Rect area, Dropped &dropped) {
+// Nothing the release makes comes back sooner than a round trip: the one timed just before, or
+// the fastest this server gave, if that one was slowed by this player losing its core.
+std::optional<double> releaseAndWatch(XServer &screen, Rect area, Dropped &dropped,
+                                      double &fastestRoundTrip) {
     Pixels before = screen.grab(area);
-    const double roundTrip = screen.roundTripMs();
-    say("round_trip", roundTrip);
+    const double timed = screen.roundTripMs();
+    say("round_trip", timed);
+    fastestRoundTrip = std::min(fastestRoundTrip, timed);
+    const double roundTrip = fastestRoundTrip;
     // What was drawn until now is no change of the release's.
     screen.forgetQueued();
     const double released = nowMs();
@@ -502,6 +507,7 @@ struct Player {
     std::string display, folder, game, label;
     int lock;
     std::mt19937 random;
+    double fastestRoundTrip = INFINITY;
 
     std::vector<std::pair<std::string, std::string>> environment() const {
         return {{"DISPLAY", display},
@@ -610,7 +616,8 @@ struct Player {
                     screen.moveTo(figure.centreX(), figure.centreY());
                     screen.button(true);
                     screen.idleFor(30);
-                    if (const auto after = releaseAndWatch(screen, score, dropped))
+                    if (const auto after =
+                            releaseAndWatch(screen, score, dropped, fastestRoundTrip))
                         say(name, *after);
                     else
                         sayMissed(name, "no-change-within-1.5s");
@@ -654,7 +661,7 @@ struct Player {
             }
             screen.button(true);
             screen.idleFor(30);
-            if (const auto after = releaseAndWatch(screen, area, dropped))
+            if (const auto after = releaseAndWatch(screen, area, dropped, fastestRoundTrip))
                 say(name, *after);
             else
                 sayMissed(name, "no-change-within-1.5s");
