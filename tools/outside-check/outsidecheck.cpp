@@ -3,7 +3,8 @@
 // Every release is timed to the first report of drawing in the watched area whose pixels really
 // differ from what they showed just before the release.
 //   outsidecheck [--stress] [--players N] [--pairs N] [--games N] [--releases N]
-//                [--game PROGRAM] [--label PROGRAM] [--assets FOLDER]
+//                [--settle MS] [--game PROGRAM] [--label PROGRAM] [--assets FOLDER]
+// --settle waits so long between the pointer reaching the gunman and the press.
 #include "measure.h"
 
 #include <X11/Xlib.h>
@@ -508,6 +509,7 @@ struct Player {
     int lock;
     std::mt19937 random;
     double fastestRoundTrip = INFINITY;
+    double settleMs = 0; // between the pointer on the gunman and the press
 
     std::vector<std::pair<std::string, std::string>> environment() const {
         return {{"DISPLAY", display},
@@ -614,6 +616,8 @@ struct Player {
                     sayMissed(name, "turn-not-taken");
                 } else {
                     screen.moveTo(figure.centreX(), figure.centreY());
+                    if (settleMs > 0)
+                        screen.idleFor(settleMs);
                     screen.button(true);
                     screen.idleFor(30);
                     if (const auto after =
@@ -678,6 +682,7 @@ struct Player {
 struct Options {
     bool stress = false;
     int players = 8, pairs = 2, games = 4, releases = 6;
+    double settleMs = 0;
     std::string game = OUTSIDE_GAME, label = OUTSIDE_LABEL, assets = OUTSIDE_ASSETS;
 };
 
@@ -700,6 +705,8 @@ Options parse(int argc, char *argv[]) {
             o.games = std::max(1, std::atoi(value().c_str()));
         else if (a == "--releases")
             o.releases = std::max(1, std::atoi(value().c_str()));
+        else if (a == "--settle")
+            o.settleMs = std::max(0.0, std::atof(value().c_str()));
         else if (a == "--game")
             o.game = value();
         else if (a == "--label")
@@ -708,7 +715,8 @@ Options parse(int argc, char *argv[]) {
             o.assets = value();
         else
             fail("usage: outsidecheck [--stress] [--players N] [--pairs N] [--games N] "
-                 "[--releases N] [--game PROGRAM] [--label PROGRAM] [--assets FOLDER]");
+                 "[--releases N] [--settle MS] [--game PROGRAM] [--label PROGRAM] [--assets "
+                 "FOLDER]");
     }
     return o;
 }
@@ -815,6 +823,7 @@ int main(int argc, char *argv[]) {
             Player player{
                 screen, displayName(displays[i]),        folder, options.game, options.label,
                 lock,   std::mt19937(unsigned(getpid()))};
+            player.settleMs = options.settleMs;
             // A B then B A, or the other way round on every other display: each takes each
             // place as often.
             for (int pair = 0; pair < options.pairs; ++pair) {
