@@ -99,8 +99,23 @@ void endOwned() {
     }
 }
 
+// stress-ng's process group: its workers go with it, whichever way this program ends.
+pid_t stressGroup = 0;
+
+void endStress() {
+    if (stressGroup <= 0)
+        return;
+    kill(-stressGroup, SIGTERM);
+    disown(stressGroup);
+    endProcess(stressGroup);
+    kill(-stressGroup, SIGKILL);
+    stressGroup = 0;
+}
+
 void onSignal(int) {
     // Only what is safe in a handler: the signal to each, then out.
+    if (stressGroup > 0)
+        kill(-stressGroup, SIGKILL);
     for (int i = 0; i < ownedCount; ++i)
         kill(owned[i], SIGKILL);
     _exit(1);
@@ -113,6 +128,7 @@ void onSignal(int) {
     std::vfprintf(stderr, format, args);
     std::fputc('\n', stderr);
     va_end(args);
+    endStress();
     endOwned();
     std::exit(1);
 }
@@ -792,11 +808,12 @@ int main(int argc, char *argv[]) {
     if (displays.empty())
         fail("no free display among 300–309");
 
-    pid_t stress = 0;
     if (options.stress) {
         const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-        stress =
+        stressGroup =
             spawn({{"stress-ng", "--cpu", std::to_string(cores), "--quiet"}, {}, {}, {}, true});
+        // Set from here too: the group must be its own before the handler may signal it.
+        setpgid(stressGroup, stressGroup);
         sleep(2);
     }
     const auto [busyFrom, totalFrom] = cpuTicks();
@@ -816,6 +833,7 @@ int main(int argc, char *argv[]) {
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             close(fds[0]);
             ownedCount = 0;
+            stressGroup = 0;
             out = fds[1];
             // A description of its own: flock does not keep apart those that share one.
             const int lock = open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
@@ -892,11 +910,8 @@ int main(int argc, char *argv[]) {
     const auto [busyTo, totalTo] = cpuTicks();
     const double busyCores = (busyTo - busyFrom) / std::max(1.0, totalTo - totalFrom) *
                              double(sysconf(_SC_NPROCESSORS_ONLN));
-    if (stress) {
-        disown(stress);
-        kill(-stress, SIGTERM);
-        endProcess(stress);
-    }
+    const bool stressed = stressGroup > 0;
+    endStress();
     endOwned();
     std::filesystem::remove_all(temporary);
 
@@ -907,8 +922,8 @@ int main(int argc, char *argv[]) {
         return int(total);
     };
     std::printf("outside check, %s: %zu displays, %.0f s, %.1f of %ld cores busy\n",
-                options.stress ? "stress-ng --cpu on every core" : "idle", displays.size(),
-                took / 1000, busyCores, sysconf(_SC_NPROCESSORS_ONLN));
+                stressed ? "stress-ng --cpu on every core" : "idle", displays.size(), took / 1000,
+                busyCores, sysconf(_SC_NPROCESSORS_ONLN));
     std::printf(" release → change, the area watched:\n");
     printFigures("game score", samples["game"]);
     printFigures("game first shot", samples["game_first"]);
