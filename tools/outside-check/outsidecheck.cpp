@@ -924,6 +924,9 @@ int main(int argc, char *argv[]) {
     std::printf("outside check, %s: %zu displays, %.0f s, %.1f of %ld cores busy\n",
                 stressed ? "stress-ng --cpu on every core" : "idle", displays.size(), took / 1000,
                 busyCores, sysconf(_SC_NPROCESSORS_ONLN));
+    // The players themselves keep well under a core busy: more means others shared the machine.
+    if (!stressed && busyCores > 1.5)
+        std::printf(" NOT IDLE: other programs kept the cores busy meanwhile\n");
     std::printf(" release → change, the area watched:\n");
     printFigures("game score", samples["game"]);
     printFigures("game first shot", samples["game_first"]);
