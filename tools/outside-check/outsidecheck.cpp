@@ -790,8 +790,9 @@ int main(int argc, char *argv[]) {
         std::signal(s, onSignal);
     std::signal(SIGPIPE, SIG_IGN);
 
-    char base[] = "/tmp/outsidecheck-XXXXXX";
-    if (!mkdtemp(base))
+    // The system's temporary folder, TMPDIR's if set.
+    std::string base = (std::filesystem::temp_directory_path() / "outsidecheck-XXXXXX").string();
+    if (!mkdtemp(base.data()))
         fail("no temporary folder: %s", std::strerror(errno));
     const std::string temporary = base;
     const std::string lockFile = temporary + "/turn";
