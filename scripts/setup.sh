@@ -32,9 +32,10 @@ test_packages=(clang libclang-rt-14-dev xvfb xauth xdotool imagemagick x11-utils
 # weston's X11 back end (Qt's Wayland platform), and hears the sounds on a PulseAudio and a
 # PipeWire of its own (in a D-Bus session of its own) beside paplay and pw-play, with the
 # end-to-end tests' recorder. The suite builds the benchmark too, hence the X libraries above.
+# The outside check in tools/outside-check loads every core with stress-ng.
 bench_packages=(xvfb xdotool libx11-dev libxtst-dev libxdamage-dev weston qt6-wayland
                 pulseaudio pulseaudio-utils libpulse-dev
-                pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon)
+                pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon stress-ng)
 # CPack's DEB generator finds the libraries the program needs with dpkg-shlibdeps and file.
 package_packages=(dpkg-dev file)
 
