@@ -16,6 +16,8 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
+#include <fontconfig/fontconfig.h>
+#include <thread>
 
 namespace {
 void releaseFreedMemory() {
@@ -47,6 +49,10 @@ int main(int argc, char *argv[]) {
     // Answered before any window system is opened, so that they work without a display.
     if (const std::optional<int> status = answerCommandLine(argc, argv))
         return *status;
+    // Fontconfig reads the system's font configuration, milliseconds of XML, when a font is
+    // first asked for: read on a thread of its own while the display opens, the title's first
+    // frame does not wait for it.
+    const std::jthread fontConfiguration([] { FcInit(); });
     // The texts in the language the locale asks for, from the first one on.
     const GameTranslations translations;
     // A folder the installed game cannot play in is told at once, and in a box once the

@@ -8,7 +8,7 @@
 play_packages=(cmake g++ make pkg-config qt6-base-dev fonts-ipafont-gothic
                qt6-translations-l10n qt6-tools-dev qt6-l10n-tools
                libpipewire-0.3-dev libpulse-dev libasound2-dev libxcb1-dev
-               libwayland-dev qt6-base-private-dev)
+               libwayland-dev qt6-base-private-dev libfontconfig-dev)
 # The tests: clang and its fuzzer runtime, an X server with input, screenshots and the
 # accessibility bus for the end-to-end cases, a headless Wayland compositor with Qt's Wayland
 # platform, private sound servers (PulseAudio and PipeWire) with a recorder built on libpulse,
