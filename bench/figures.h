@@ -116,6 +116,13 @@ struct SoakFigures {
     double fdsGrowth = NaN, fdsMin = NaN, fdsMax = NaN;
     double threadsGrowth = NaN, threadsMin = NaN, threadsMax = NaN;
     Count games;
+    // The resident set's slope over the later games, KiB a game, and the label program's
+    // clicked as many times beside it.
+    checks::Slope rssSlope, labelSlope;
+    Count labelRounds;
+    bool rssSlopeWithinLabelNoise() const {
+        return checks::slopeWithinReferenceNoise(rssSlope, labelSlope);
+    }
 };
 
 // The loaded phase's spinners: how many cores they really had.

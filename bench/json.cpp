@@ -176,7 +176,12 @@ void printJson(const Figures &f) {
         j.add(u"soak_threads_growth"_qs, s.threadsGrowth);
         j.add(u"soak_threads_min"_qs, s.threadsMin);
         j.add(u"soak_threads_max"_qs, s.threadsMax);
+        j.add(u"soak_rss_slope_kib_per_game"_qs, s.rssSlope.perStep);
+        j.add(u"soak_rss_slope_se_kib_per_game"_qs, s.rssSlope.standardError);
+        j.add(u"soak_label_rss_slope_kib_per_round"_qs, s.labelSlope.perStep);
+        j.add(u"soak_label_rss_slope_se_kib_per_round"_qs, s.labelSlope.standardError);
         j.add(u"soak"_qs, s.games);
+        j.add(u"soak_label"_qs, s.labelRounds);
     }
     if (f.load.measured)
         j.add(u"load_busy_cores"_qs, f.load.busyCores);

@@ -10,6 +10,8 @@ constexpr int TickGames = 10, ClockTicks = 500, Shots = 40, StartupRuns = 20, Me
               SoundEvents = 20, FileRuns = 5, MemoryReads = 10, CpuReads = 10;
 // The soak: games in one process, and the one after which it should hold all it ever will.
 constexpr int SoakGames = 1000, SoakSettled = 20;
+// The first game the resident set's slope is taken from, to the last.
+constexpr int SoakSlopeFrom = 100;
 // The player's path: game processes side by side, each on a display of its own, playing its
 // shot games then its unanswered ones; meanwhile fresh label programs, one after the other.
 constexpr int PlayerDisplays = 10, ShotGames = 3, UnansweredGames = 2, LabelProcesses = 5,

@@ -6,6 +6,8 @@
 //   bench_player soak GAMES PROGRAM              games one after the other in one game process:
 //                                                its resident set, open files and threads after
 //                                                each ("rss KiB", "fds N", "threads N")
+//   bench_player labelsoak ROUNDS PROGRAM ARGS... a click a round on a one-window program, and
+//                                                the same three figures after each
 // If BENCH_LOCK names a file, it is locked around each measured release, so that players on
 // other displays never take theirs at the same moment. With BENCH_WAYLAND set the programs are
 // Wayland clients of a compositor drawing into one X window (weston's X11 back end): windows are
@@ -204,6 +206,13 @@ long openFiles() {
     return count;
 }
 
+// What the played process holds after a round of a soak: its resident set, open files, threads.
+void recordWhatItHolds() {
+    record("rss", double(procNumber("status", "VmRSS:")));
+    record("fds", double(openFiles()));
+    record("threads", double(procNumber("status", "Threads:")));
+}
+
 // Games one after the other in one game process, as a long evening of play: はじめ, a shot on
 // the empty range at once (no figure is up before the first pop-up), the box answered, クリア;
 // after each, the process's resident set, open files and threads.
@@ -225,9 +234,25 @@ int soak(int games, const char *program) {
         answerMessage(screen, layout, before, 0);
         screen.click(layout.clear());
         screen.skipUntil(nowMs() + 20);
-        record("rss", double(procNumber("status", "VmRSS:")));
-        record("fds", double(openFiles()));
-        record("threads", double(procNumber("status", "Threads:")));
+        recordWhatItHolds();
+    }
+    return printSamples();
+}
+
+// The reference for the soak: the label program clicked as often, a click on its window a round
+// and its label's new count waited for, then read as the game is read.
+int labelSoak(int rounds, std::vector<std::string> program) {
+    XScreen screen;
+    Child played(std::move(program));
+    const auto window = screen.waitForWindow(0, true, 15000);
+    if (!window)
+        fail("the window did not show");
+    for (int round = 0; round < rounds; ++round) {
+        screen.drawnSince.clear();
+        screen.click(window->center());
+        screen.nextDrawn(nowMs() + 1500);
+        screen.skipUntil(nowMs() + 20);
+        recordWhatItHolds();
     }
     return printSamples();
 }
@@ -267,10 +292,13 @@ int main(int argc, char *argv[]) {
         return playGame(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
     if (mode == "soak" && argc == 4)
         return soak(std::atoi(argv[2]), argv[3]);
+    if (mode == "labelsoak" && argc >= 4)
+        return labelSoak(std::atoi(argv[2]), std::vector<std::string>(argv + 3, argv + argc));
     if (mode == "label" && argc >= 4)
         return releaseOnWindow(std::atoi(argv[2]), std::vector<std::string>(argv + 3, argv + argc));
     std::fprintf(stderr, "usage: bench_player game SHOTS UNANSWERED PROGRAM\n"
                          "       bench_player soak GAMES PROGRAM\n"
-                         "       bench_player label RELEASES PROGRAM [ARGS...]\n");
+                         "       bench_player label RELEASES PROGRAM [ARGS...]\n"
+                         "       bench_player labelsoak ROUNDS PROGRAM [ARGS...]\n");
     return 2;
 }

@@ -236,13 +236,22 @@ void memoryRows(Table &t, const MemoryFigures &m, bool withServer) {
 }
 
 void soakRows(Table &t, const SoakFigures &s) {
-    t.row(QStringLiteral("resident set growth over the soak"), number(s.rssGrowth, 0) + u" KiB"_qs,
-          number(s.rssGrowthPerGame, 2) + u" a game"_qs, QStringLiteral("<= 256 KiB"),
+    t.row(QStringLiteral("RSS slope over games %1-%2").arg(SoakSlopeFrom).arg(SoakGames),
+          number(s.rssSlope.perStep, 3, true) + u" KiB/game"_qs,
+          u"se "_qs + number(s.rssSlope.standardError, 3), QStringLiteral("within label's noise"),
+          u"label "_qs + number(s.labelSlope.perStep, 3, true) + u" se "_qs +
+              number(s.labelSlope.standardError, 3),
+          s.rssSlopeWithinLabelNoise(), s.games.against(s.labelRounds));
+    // A figure of the whole evening; the goal is the slope's, as a fixed allowance would pass a
+    // creep that is slow enough and fail a label's own noise.
+    t.row(QStringLiteral("  resident set growth over the soak"),
+          number(s.rssGrowth, 0) + u" KiB"_qs, number(s.rssGrowthPerGame, 2) + u" a game"_qs,
+          QStringLiteral("(none set)"),
           QStringLiteral("from %1 KiB after game %2, max %3")
               .arg(number(s.rssSettled, 0))
               .arg(SoakSettled)
               .arg(number(s.rssMax, 0)),
-          s.rssGrowth <= 256, s.games);
+          std::nullopt, s.games);
     t.row(QStringLiteral("  open files over the soak"), number(s.fdsGrowth, 0, true),
           number(s.fdsMin, 0) + u'-' + number(s.fdsMax, 0), QStringLiteral("constant"),
           QStringLiteral("after game %1 to the last").arg(SoakSettled), s.fdsMin == s.fdsMax,

@@ -5,8 +5,22 @@
 
 #include <QTest>
 #include <algorithm>
+#include <random>
 
 using checks::Verdict;
+
+namespace {
+// A resident set over 1000 games, in KiB: a start, a steady creep a game, and noise of whole
+// 4 KiB pages up and down, as the kernel counts them; the same seed gives the same series.
+std::vector<double> residentSet(double creepPerGame, int pagesOfNoise, unsigned seed) {
+    std::mt19937 random{seed};
+    std::uniform_int_distribution<int> pages(-pagesOfNoise, pagesOfNoise);
+    std::vector<double> rss;
+    for (int game = 1; game <= 1000; ++game)
+        rss.push_back(60000 + creepPerGame * game + 4.0 * pages(random));
+    return rss;
+}
+} // namespace
 
 class TestBenchChecks : public QObject {
     Q_OBJECT
@@ -90,6 +104,67 @@ private slots:
         }
         for (std::size_t p = 0; p < programs; ++p)
             QCOMPARE(at[p], std::vector<int>(programs, int(rounds / programs)));
+    }
+    void theSlopeOfAStraightLineIsItsStepWithNoError() {
+        std::vector<double> line;
+        for (int game = 1; game <= 1000; ++game)
+            line.push_back(game <= 99 ? 0 : 100 + 0.5 * game); // the first games do not count
+        const checks::Slope s = checks::leastSquaresSlope(line, 100, 1000);
+        QCOMPARE(s.perStep, 0.5);
+        QVERIFY(s.standardError < 1e-9);
+        // Too few games to say anything, or more asked for than were played.
+        QVERIFY(std::isnan(checks::leastSquaresSlope(line, 100, 101).perStep));
+        QVERIFY(std::isnan(checks::leastSquaresSlope(line, 100, 1001).perStep));
+    }
+
+    void aGameGrowsOnlyBeyondTheLabelsNoise_data() {
+        QTest::addColumn<double>("gameCreep");
+        QTest::addColumn<int>("gameNoise");
+        QTest::addColumn<double>("labelCreep");
+        QTest::addColumn<int>("labelNoise");
+        QTest::addColumn<bool>("within");
+        QTest::newRow("both flat, with noise") << 0.0 << 4 << 0.0 << 2 << true;
+        QTest::newRow("flat game beside a label that never moves") << 0.0 << 4 << 0.0 << 0 << true;
+        // What an outside reader measured over 500 games: 0.28 KiB a game.
+        QTest::newRow("steady creep beside a flat label") << 0.28 << 4 << 0.0 << 2 << false;
+        QTest::newRow("a creep of a page every 100 games") << 0.04 << 1 << 0.0 << 1 << false;
+        QTest::newRow("label creeps alike") << 0.28 << 4 << 0.28 << 4 << true;
+        QTest::newRow("game shrinks") << -0.3 << 4 << 0.0 << 2 << true;
+    }
+    void aGameGrowsOnlyBeyondTheLabelsNoise() {
+        QFETCH(double, gameCreep);
+        QFETCH(int, gameNoise);
+        QFETCH(double, labelCreep);
+        QFETCH(int, labelNoise);
+        QFETCH(bool, within);
+        const checks::Slope game =
+            checks::leastSquaresSlope(residentSet(gameCreep, gameNoise, 3), 100, 1000);
+        const checks::Slope label =
+            checks::leastSquaresSlope(residentSet(labelCreep, labelNoise, 4), 100, 1000);
+        QVERIFY(std::fabs(game.perStep - gameCreep) < 0.05);
+        QCOMPARE(checks::slopeWithinReferenceNoise(game, label), within);
+        // Without the label's slope there is nothing to be within.
+        QVERIFY(!checks::slopeWithinReferenceNoise(game, checks::Slope{}));
+    }
+
+    // Twice the standard error, one-sided: two flat series differ by more about one time in
+    // forty by chance alone (seeds 1 and 2 make one such pair), and a creep as slow
+    // as the one measured from outside is never mistaken for noise.
+    void theNoiseRuleFailsAFlatGameRarelyAndACreepAlways() {
+        int flatWithin = 0, creepWithin = 0;
+        const int pairs = 400;
+        for (int seed = 0; seed < pairs; ++seed) {
+            const checks::Slope label =
+                checks::leastSquaresSlope(residentSet(0, 2, unsigned(2 * seed + 1000)), 100, 1000);
+            flatWithin += checks::slopeWithinReferenceNoise(
+                checks::leastSquaresSlope(residentSet(0, 4, unsigned(2 * seed)), 100, 1000), label);
+            creepWithin += checks::slopeWithinReferenceNoise(
+                checks::leastSquaresSlope(residentSet(0.28, 4, unsigned(2 * seed)), 100, 1000),
+                label);
+        }
+        QVERIFY2(flatWithin >= pairs * 95 / 100, qPrintable(QString::number(flatWithin)));
+        QVERIFY2(flatWithin < pairs, "a rule that never fails flat noise is too wide");
+        QCOMPARE(creepWithin, 0);
     }
 };
 
