@@ -75,16 +75,16 @@ void timerRows(Table &t, const TimerFigures &k, const QString &when, bool loaded
           // Both timers wake when the system wakes them: their ratio measures the machine's timer
           // slack, not the game (bench/README.md).
           std::nullopt, k.ticks.against(k.coarseTicks), {}, held);
-    // With every core busy, how soon the loop, which never runs between its sleeps, is woken
-    // ahead of the spinners depends on the scheduler alone (bench/README.md): retired there.
+    // The loop never runs between its sleeps: how soon the system wakes it is the machine's
+    // timer slack and scheduler, tens of microseconds idle, and its ratio to the game's p99 says
+    // nothing of the game (bench/README.md). The game's own p99 goal above is judged.
     t.row(QStringLiteral("  p99 against a C loop (%1)").arg(when),
           number(k.tickP99Ratio, 2) + u" x"_qs, u"C p99 "_qs + number(k.clockTickP99Error, 3),
-          loaded ? QStringLiteral("(retired)") : QStringLiteral("<= 2 x"),
+          QStringLiteral("(retired)"),
           QStringLiteral("C loop n %1/%2, median %3")
               .arg(number(k.clockTicks.n, 0), number(k.clockTicks.planned, 0),
                    number(k.clockTickMedianError, 3, true)),
-          loaded ? std::nullopt : std::optional<bool>(k.tickP99Ratio <= 2),
-          k.ticks.against(k.clockTicks),
+          std::nullopt, k.ticks.against(k.clockTicks),
           widerSpread(k.clockTickP99Error - k.clockTickMedianError, "p99-median", k.tickP99Error,
                       "ms"),
           held);
