@@ -568,21 +568,19 @@ struct Player {
     // after he showed.
     void playGame(int games) {
         const pid_t pid = spawn({{game}, folder, environment(), folder + "/game.log"});
-        const auto title = waitForWindow(screen, TitleGreen, 1000, 15000);
-        if (!title) {
-            sayMissed("game", "no-title-screen");
+        // A game that never got as far as its main window is said and ended.
+        const auto giveUp = [&](const char *why) {
+            sayMissed("game", why);
             disown(pid);
             endProcess(pid);
-            return;
-        }
+        };
+        const auto title = waitForWindow(screen, TitleGreen, 1000, 15000);
+        if (!title)
+            return giveUp("no-title-screen");
         screen.click(title->first.area.x + TitleOkX, title->first.area.y + TitleOkY);
         const auto main = waitForWindow(screen, MainBrown, 1000, 10000);
-        if (!main) {
-            sayMissed("game", "no-main-window");
-            disown(pid);
-            endProcess(pid);
-            return;
-        }
+        if (!main)
+            return giveUp("no-main-window");
         const int cx = main->second.x, cy = main->second.y;
         const Rect range{cx + Range.x + 1, cy + Range.y + 1, Range.w - 2, Range.h - 2};
         const Rect score{cx + ScoreLabel.x, cy + ScoreLabel.y, ScoreLabel.w, ScoreLabel.h};
