@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
+#include <X11/Xlib.h>
 
 namespace {
 MessageHandler &handler() {
@@ -92,6 +93,15 @@ bool onWayland() {
     return QGuiApplication::platformName().startsWith(u"wayland");
 }
 
+// Qt sets a window's title through Xlib, which keeps a note of each request it sends until it
+// next waits for a reply of its own; Qt never has it wait, so every box's title would stay noted
+// for the rest of the run. One round trip of Xlib's own, once a box is gone, lets it drop them.
+void letXlibForgetItsRequests() {
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (Display *display = x11 ? x11->display() : nullptr)
+        XSync(display, False);
+}
+
 // The icon a desktop asks for of a dialog: the bullet hole at its own size alone, which is
 // quick to hand over with every box. Made once for the run: Qt keeps the pictures it draws of
 // an icon in its cache under the picture's identity, so an icon made afresh for each box would
@@ -170,4 +180,5 @@ void tell(const QString &text, QMessageBox::Icon icon) {
         sayIsModalDialog(box.windowHandle());
     }
     box.exec();
+    letXlibForgetItsRequests();
 }

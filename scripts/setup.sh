@@ -7,7 +7,7 @@
 # tools compile the translations into the program (lrelease, with its CMake rules).
 play_packages=(cmake g++ make pkg-config qt6-base-dev fonts-ipafont-gothic
                qt6-translations-l10n qt6-tools-dev qt6-l10n-tools
-               libpipewire-0.3-dev libpulse-dev libasound2-dev libxcb1-dev
+               libpipewire-0.3-dev libpulse-dev libasound2-dev libxcb1-dev libx11-dev
                libwayland-dev qt6-base-private-dev libfontconfig-dev)
 # The tests: clang and its fuzzer runtime, an X server with input, screenshots and the
 # accessibility bus for the end-to-end cases, a headless Wayland compositor with Qt's Wayland
