@@ -218,12 +218,14 @@ def game(orca, play, session, work, processes):
 
 def said_in_order(orca, wanted, timeout=30.0):
     """Waits until Orca has said each of the wanted utterances, in that order (others may come
-    between); returns the index of the last one in Orca's utterances."""
+    between); a tuple names the ways one may be said. Returns the index of the last one in
+    Orca's utterances."""
     def found():
         said = orca.utterances()
         at = -1
         for want in wanted:
-            at = next((i for i in range(at + 1, len(said)) if said[i] == want), None)
+            ways = want if isinstance(want, tuple) else (want,)
+            at = next((i for i in range(at + 1, len(said)) if said[i] in ways), None)
             if at is None:
                 return None
         return at + 1
@@ -265,7 +267,9 @@ def test_a_game_is_heard_as_it_is_seen(orca, game, play, session):
     key(session, "Return")
     said_in_order(orca, [f"ナブレク ダイアログ 第 {slot + 1}位です。名前を入力して下さい。"])
     key(session, "Return")
-    said_in_order(orca, ["最高得点登録 ダイアログ.", "名前 テキスト."])
+    # Orca ends the window's utterance with a full stop or, on a busy machine, at times without
+    # one: the same words either way.
+    said_in_order(orca, [("最高得点登録 ダイアログ.", "最高得点登録 ダイアログ"), "名前 テキスト."])
     subprocess.run(["xdotool", "type", "--delay", "50", "abc"], env=session, check=True)
     key(session, "Tab", "Return")
     # Back in the main window: the new place, then the board place by place.
