@@ -9,11 +9,13 @@
 
 namespace checks {
 
-// A release cannot change the screen before it has reached the X server, the program has drawn
-// and the server has told of it: a change reported sooner than one round trip to the server was
-// drawn before the release and is no sample of it.
-inline bool possibleAfterRelease(double changedAfterMs, double roundTripMs) {
-    return changedAfterMs >= roundTripMs;
+// A release cannot change the screen before it has reached the X server: a drawing the server
+// reported while it had not yet taken the release's request was made before it, however soon
+// after the release it was read. Told by the order of the requests, not by a time, which a
+// busy machine stretches: a round trip timed just before a release may be slower than the
+// change the release then makes.
+inline bool drawnAfterRelease(unsigned long drawnSerial, unsigned long releaseSerial) {
+    return drawnSerial >= releaseSerial;
 }
 
 // "Every core busy" holds only where the spinning processes really got the cores: at least this

@@ -53,9 +53,9 @@ struct PlayerFigures {
     Spread labelRelease, labelFirst;
     double releaseToScoreRatio = NaN, firstShotRatio = NaN, releaseToMarkRatio = NaN,
            firstMarkRatio = NaN;
-    // Changes on the screen that were no sample of a release: faster than a round trip to the
-    // X server, or reported drawn with no pixel changed.
-    double droppedFast = NaN, droppedUnseen = NaN;
+    // Changes on the screen that were no sample of a release: drawn before the release reached
+    // the X server, or reported drawn with no pixel changed.
+    double droppedBeforeRelease = NaN, droppedUnseen = NaN;
     double roundTrip = NaN; // the median round trip to the X server just before a release
 };
 

@@ -68,7 +68,7 @@ void json(Json &j, const QString &p, const PlayerFigures &f) {
     j.add(p + u"first_shot_ratio"_qs, f.firstShotRatio);
     j.add(p + u"release_to_mark_ratio"_qs, f.releaseToMarkRatio);
     j.add(p + u"first_mark_ratio"_qs, f.firstMarkRatio);
-    j.add(p + u"dropped_fast"_qs, f.droppedFast);
+    j.add(p + u"dropped_before_release"_qs, f.droppedBeforeRelease);
     j.add(p + u"dropped_unseen"_qs, f.droppedUnseen);
     j.add(p + u"round_trip_ms"_qs, f.roundTrip);
 }

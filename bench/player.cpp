@@ -13,11 +13,10 @@
 // Wayland clients of a compositor drawing into one X window (weston's X11 back end): windows are
 // found by what they show, not by X windows of their own. A sample that could not be taken is
 // said on the error output, with why.
-#include "checks.h"
 #include "gamescreen.h"
+#include "releasewatch.h"
 
 #include <X11/keysym.h>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,82 +27,13 @@ namespace {
 
 using namespace places;
 
-// An area whose first change after a release is looked for.
-struct Watch {
-    QRect area;
-    Image before;
-    std::optional<double> changedAfter;
-};
-
-// Changes the release could not have made, left out of the samples and counted: reported
-// sooner than a round trip to the server, and reports of drawing that changed no pixel.
-int droppedFast = 0, droppedUnseen = 0;
-double fastestRoundTrip = INFINITY;
-
-// A left press, and its release half a player's click later; then the drawings on the screen
-// until each watched area showed a change, timed from the release. The caller holds the turn.
-void releaseAndWatch(XScreen &screen, std::vector<Watch> &watches) {
-    screen.button(true);
-    screen.skipUntil(nowMs() + 30);
-    // What the areas show just before the release: whatever was drawn until then, late frames
-    // of earlier changes included, is no change the release made.
-    for (Watch &w : watches)
-        w.before = screen.grab(w.area);
-    // Nothing the release makes can come back sooner than the fastest round trip the server
-    // has given: the least of them, as one taken under load may be slow.
-    const double roundTripNow = screen.roundTripMs();
-    record("round_trip", roundTripNow);
-    fastestRoundTrip = std::min(fastestRoundTrip, roundTripNow);
-    const double roundTrip = fastestRoundTrip;
-    screen.skipUntil(nowMs());
-    // Stamped as it is sent: the flush that sends it may read the change it makes already, when
-    // the server and the program were quicker than this player's return from the flush.
-    const double released = nowMs();
-    screen.button(false);
-    // A change comes within milliseconds; the turn is not held longer than it takes.
-    const double deadline = released + 1500;
-    auto pending = [&] {
-        for (const Watch &w : watches)
-            if (!w.changedAfter)
-                return true;
-        return false;
-    };
-    while (pending()) {
-        const auto drawn = screen.nextDrawn(deadline);
-        if (!drawn)
-            break;
-        for (Watch &w : watches) {
-            const QRect both = drawn->area & w.area;
-            if (w.changedAfter || both.isEmpty())
-                continue;
-            const Image now = screen.grab(both);
-            bool changed = false;
-            for (int y = both.top(); y <= both.bottom() && !changed; ++y)
-                for (int x = both.left(); x <= both.right() && !changed; ++x)
-                    changed = now.at({x, y}) != w.before.at({x, y});
-            if (!changed) {
-                ++droppedUnseen;
-                continue;
-            }
-            const double after = drawn->at - released;
-            if (checks::possibleAfterRelease(after, roundTrip)) {
-                w.changedAfter = after;
-                continue;
-            }
-            // Drawn before the release reached the program: what it shows is the new before.
-            ++droppedFast;
-            for (int y = both.top(); y <= both.bottom(); ++y)
-                for (int x = both.left(); x <= both.right(); ++x)
-                    w.before.pixels[size_t((y - w.area.y()) * w.area.width() + x - w.area.x())] =
-                        now.at({x, y});
-        }
-    }
-}
+// The changes no release made, over all the releases played.
+Dropped dropped;
 
 // The dropped changes' counts, printed with the samples.
 int printSamplesAndDropped() {
-    record("dropped_fast", droppedFast);
-    record("dropped_unseen", droppedUnseen);
+    record("dropped_before_release", dropped.beforeRelease);
+    record("dropped_unseen", dropped.unseen);
     return printSamples();
 }
 
@@ -148,7 +78,7 @@ int playGame(int shots, int unanswered, const char *program) {
                 std::vector<Watch> watches = {{layout.label, {}, {}}, {layout.range, {}, {}}};
                 before = screenForBox(screen);
                 const size_t drawnFrom = screen.drawnSince.size();
-                releaseAndWatch(screen, watches);
+                releaseAndWatch(screen, watches, dropped);
                 const double late = nowMs() - *gunman;
                 for (auto [watch, name] : {std::pair{&watches[0], "score"}, {&watches[1], "mark"}})
                     if (watch->changedAfter)
@@ -273,7 +203,7 @@ int releaseOnWindow(int releases, std::vector<std::string> program) {
         std::vector<Watch> watches = {{*window, {}, {}}};
         {
             Turn turn;
-            releaseAndWatch(screen, watches);
+            releaseAndWatch(screen, watches, dropped);
         }
         const std::string name = i == 0 ? "first" : "release";
         if (watches[0].changedAfter)

@@ -55,7 +55,8 @@ PlayerFigures figuresOf(const Samples &s, int unanswered) {
             total += v;
         return total;
     };
-    f.droppedFast = sum("game.dropped_fast") + sum("minimal.dropped_fast");
+    f.droppedBeforeRelease =
+        sum("game.dropped_before_release") + sum("minimal.dropped_before_release");
     f.droppedUnseen = sum("game.dropped_unseen") + sum("minimal.dropped_unseen");
     Values roundTrips = samplesOf(s, "game.round_trip");
     for (double v : samplesOf(s, "minimal.round_trip"))

@@ -126,7 +126,13 @@ void collectPlayer(QProcess &p, const QString &kind, Samples &samples, int timeo
     const bool finished = p.waitForFinished(timeoutMs) && p.exitCode() == 0;
     const QByteArray errors = p.readAllStandardError();
     if (!finished)
-        std::fprintf(stderr, "bench_player %s failed:\n%s\n", qPrintable(kind), errors.constData());
+        // How it ended says where to look: a crash prints nothing of its own.
+        std::fprintf(stderr, "bench_player %s failed (%s):\n%s\n", qPrintable(kind),
+                     qPrintable(p.state() != QProcess::NotRunning ? u"still running"_qs
+                                : p.exitStatus() == QProcess::CrashExit
+                                    ? u"crashed"_qs
+                                    : u"exit code "_qs + QString::number(p.exitCode())),
+                     errors.constData());
     else // the samples it could not take, and why
         for (const QByteArray &line : errors.split('\n'))
             if (line.startsWith("bench_player: no "))

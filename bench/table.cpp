@@ -132,9 +132,11 @@ void playerRows(Table &t, const PlayerFigures &k, const QString &when, bool wayl
           number(k.firstMark.median, 2) + u" ms"_qs, max(k.firstMark), withinMinimal,
           number(k.firstMarkRatio, 2) + u" x"_qs, k.firstMarkRatio <= 1.5, withLabel(k.firstMark),
           labelSpread(k.firstMark), held);
-    t.row(QStringLiteral("  changes no release made (%1)").arg(when), number(k.droppedFast, 0),
+    t.row(QStringLiteral("  changes no release made (%1)").arg(when),
+          number(k.droppedBeforeRelease, 0),
           QStringLiteral("unseen %1").arg(number(k.droppedUnseen, 0)), QStringLiteral("(dropped)"),
-          u"sooner than a round trip (median "_qs + number(k.roundTrip, 3) + u" ms)"_qs,
+          u"drawn before the release reached the server; round trip median "_qs +
+              number(k.roundTrip, 3) + u" ms"_qs,
           std::nullopt);
     if (wayland) // only the shot's path is played on Wayland
         return;

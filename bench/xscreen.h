@@ -47,6 +47,9 @@ public:
     struct Drawn {
         double at;
         QRect area;
+        // The last request of this player's the server had taken when it reported the drawing:
+        // drawings reported before it took a request were made before that request reached it.
+        unsigned long serial;
     };
 
     // The next area the server says was drawn, stamped when it was read from the server (an
@@ -59,7 +62,7 @@ public:
                 read_.pop_front();
                 if (e.type == damageEvent_ + XDamageNotify) {
                     const XRectangle &r = reinterpret_cast<XDamageNotifyEvent &>(e).area;
-                    const Drawn drawn{at, QRect(r.x, r.y, r.width, r.height)};
+                    const Drawn drawn{at, QRect(r.x, r.y, r.width, r.height), e.xany.serial};
                     drawnSince.push_back(drawn);
                     return drawn;
                 }
@@ -196,9 +199,13 @@ public:
         XTestFakeMotionEvent(display_, DefaultScreen(display_), p.x(), p.y(), CurrentTime);
         XFlush(display_);
     }
-    void button(bool down) {
+    // The serial of the request that carries the button: a drawing the server reports with a
+    // lower one was made before the button reached the server.
+    unsigned long button(bool down) {
         XTestFakeButtonEvent(display_, 1, down, CurrentTime);
+        const unsigned long sent = NextRequest(display_) - 1;
         XFlush(display_);
+        return sent;
     }
     void key(KeySym symbol) {
         const KeyCode code = roundTrip([&] { return XKeysymToKeycode(display_, symbol); });

@@ -1,5 +1,5 @@
-// The benchmark's own rules for what it counts: which screen changes are samples of a release,
-// when the loaded phase was loaded, when a run fails, and the order the programs start in.
+// The benchmark's own rules for what it counts: when the loaded phase was loaded, when a run
+// fails, the order the programs start in, and the memory's slope against the label's.
 #include "bench/checks.h"
 #include "bench/figures.h"
 
@@ -25,24 +25,6 @@ std::vector<double> residentSet(double creepPerGame, int pagesOfNoise, unsigned 
 class TestBenchChecks : public QObject {
     Q_OBJECT
 private slots:
-    void aChangeSoonerThanARoundTripIsNoSample_data() {
-        QTest::addColumn<double>("changedAfter");
-        QTest::addColumn<double>("roundTrip");
-        QTest::addColumn<bool>("kept");
-        // The artefact seen under load: reported 1.3 µs after the release.
-        QTest::newRow("drawn before the release") << 0.0013 << 0.08 << false;
-        QTest::newRow("just under a round trip") << 0.079 << 0.08 << false;
-        QTest::newRow("one round trip") << 0.08 << 0.08 << true;
-        QTest::newRow("a real frame") << 1.57 << 0.08 << true;
-        QTest::newRow("a slow server's frame") << 3.0 << 2.5 << true;
-    }
-    void aChangeSoonerThanARoundTripIsNoSample() {
-        QFETCH(double, changedAfter);
-        QFETCH(double, roundTrip);
-        QFETCH(bool, kept);
-        QCOMPARE(checks::possibleAfterRelease(changedAfter, roundTrip), kept);
-    }
-
     void theLoadedPhaseCountsOnlyWithNinetyPercentOfEveryCore_data() {
         QTest::addColumn<double>("busyCores");
         QTest::addColumn<int>("cores");
