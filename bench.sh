@@ -25,7 +25,7 @@ display_file=$(mktemp)
 Xvfb "${own_display[@]}" -displayfd 3 -screen 0 1920x1200x24 -br -nolisten tcp -noreset \
     3>"$display_file" 2>/dev/null &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; rm -f "$display_file"' EXIT
+trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -f "$display_file"' EXIT
 for _ in $(seq 100); do
     [ -s "$display_file" ] && break
     sleep 0.05
