@@ -1,13 +1,17 @@
 #include "gui/gamestyle.h"
 
+#include <QFile>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QIconEngine>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace {
 // Draws the text, and again at each device pixel to the right up to the reach.
@@ -41,6 +45,74 @@ qint64 ink(const QFont &font, qreal ratio, qreal reach = 0) {
         for (int x = 0; x < image.width(); ++x)
             sum += image.constScanLine(y)[x];
     return sum;
+}
+
+// Qt's own pictures of an icon at their sides, each read as the PNG it is.
+QIcon readPictures(const QString &pattern, const QList<int> &sides) {
+    QIcon made;
+    for (int side : sides) {
+        QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/") +
+                                pattern.arg(side),
+                            "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull())
+            made.addPixmap(QPixmap::fromImage(image));
+    }
+    return made;
+}
+
+// An icon whose pictures are read when it is first drawn or measured. Every button box asks for
+// its OK button's icon, also where buttons show none; read at once, its three sides would stay
+// in memory for the run without ever being seen. Once read, it answers as the icon read.
+class PicturesReadWhenAsked : public QIconEngine {
+public:
+    PicturesReadWhenAsked(const QString &pattern, const QList<int> &sides)
+        : pattern_(pattern), sides_(sides) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        read().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+        return read().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+        return read().pixmap(size, 1.0, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return read().availableSizes(mode, state);
+    }
+    void addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state) override {
+        read().addPixmap(pixmap, mode, state);
+    }
+    void addFile(const QString &fileName, const QSize &size, QIcon::Mode mode,
+                 QIcon::State state) override {
+        read().addFile(fileName, size, mode, state);
+    }
+    // Only made where every picture is there, so not null before it is read.
+    bool isNull() override { return read_ ? read_->isNull() : false; }
+    QIconEngine *clone() const override { return new PicturesReadWhenAsked(*this); }
+
+private:
+    PicturesReadWhenAsked(const PicturesReadWhenAsked &other) = default;
+
+    QIcon &read() {
+        if (!read_)
+            read_ = readPictures(pattern_, sides_);
+        return *read_;
+    }
+
+    QString pattern_;
+    QList<int> sides_;
+    std::optional<QIcon> read_;
+};
+
+bool allPicturesThere(const QString &pattern, const QList<int> &sides) {
+    return std::all_of(sides.begin(), sides.end(), [&pattern](int side) {
+        return QFile::exists(QStringLiteral(":/qt-project.org/styles/commonstyle/images/") +
+                             pattern.arg(side));
+    });
 }
 } // namespace
 
@@ -115,16 +187,10 @@ QIcon GameStyle::standardIcon(StandardPixmap icon, const QStyleOption *option,
     const auto known = madeIcons_.constFind(key);
     if (known != madeIcons_.constEnd())
         return *known;
-    QIcon made;
-    for (int side : sides) {
-        QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/") +
-                                pictures.arg(side),
-                            "png");
-        reader.setAutoDetectImageFormat(false);
-        const QImage image = reader.read();
-        if (!image.isNull())
-            made.addPixmap(QPixmap::fromImage(image));
-    }
+    // The OK button's pictures are read when the button first shows its icon.
+    QIcon made = icon == SP_DialogOkButton && !sides.isEmpty() && allPicturesThere(pictures, sides)
+                     ? QIcon(new PicturesReadWhenAsked(pictures, sides))
+                     : readPictures(pictures, sides);
     if (made.isNull())
         made = QProxyStyle::standardIcon(icon, option, widget);
     madeIcons_.insert(key, made);

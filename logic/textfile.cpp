@@ -7,6 +7,7 @@
 #include <array>
 #include <iconv.h>
 #include <memory>
+#include <optional>
 
 namespace {
 // glibc's converter for Microsoft's code page 932, which holds the table as Windows writes it.
@@ -62,6 +63,9 @@ class DecodedCharacters {
 public:
     char16_t single(unsigned char byte) { return at(0, byte); }
     char16_t pair(unsigned char lead, unsigned char trail) { return at(lead, trail); }
+    // Once a text is decoded: an open converter holds some 40 KB, and the characters met so far
+    // are kept here, so that it is opened again only for a character not met yet.
+    void closeConverter() { converter_.reset(); }
 
 private:
     using Page = std::array<char16_t, 0x100>;
@@ -76,13 +80,15 @@ private:
         char16_t &character = (*known)[entry];
         if (character == NotDecoded) {
             const char bytes[2] = {char(page), char(entry)};
-            character = page == 0 ? decodeThroughConverter(converter_, bytes + 1, 1)
-                                  : decodeThroughConverter(converter_, bytes, 2);
+            if (!converter_)
+                converter_.emplace(Utf16, CodePage);
+            character = page == 0 ? decodeThroughConverter(*converter_, bytes + 1, 1)
+                                  : decodeThroughConverter(*converter_, bytes, 2);
         }
         return character;
     }
 
-    Converter converter_{Utf16, CodePage};
+    std::optional<Converter> converter_;
     std::array<std::unique_ptr<Page>, 0x100> pages_;
 };
 
@@ -125,6 +131,7 @@ QString decodeFrom(const QByteArray &bytes, qsizetype from) {
     QChar *out = text.data();
     for (qsizetype pos = from; pos < bytes.size();)
         pos += decodeChar(bytes, pos, out++);
+    decoded().closeConverter();
     text.truncate(out - text.constData());
     return text;
 }
