@@ -25,8 +25,10 @@ public:
         XSync(display_, False);
     }
     ~Program() {
-        if (display_)
-            XCloseDisplay(display_);
+        if (!display_)
+            return;
+        XFreeGC(display_, gc_);
+        XCloseDisplay(display_);
     }
     bool ready() const { return display_ != nullptr; }
     // Where the window is on the screen.
