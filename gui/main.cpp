@@ -83,11 +83,10 @@ int main(int argc, char *argv[]) {
     SoundPlayer sounds(pulseServerOfDisplay());
     auto *title = new TitleScreen(table, random, sounds);
     // Once the title shows, so that start-up does not wait for them: the sounds decoded and the
-    // stream readied, a message box made once, so that the first score is told at once, and
-    // the temporary files of a save cut short removed, long before this game saves.
+    // stream readied for the title's OK, and the temporary files of a save cut short removed,
+    // long before this game saves.
     afterFirstPaint(title, [&sounds, &table] {
         sounds.preload({ShotSound, PopUpSound});
-        prepareMessageBoxes();
         table.removeStaleTemporaryFiles();
     });
     // Once the title is gone, what start-up and the title used goes back to the system: the

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
+#include <utility>
 #include <xcb/xcb.h>
 
 namespace {
@@ -161,6 +162,12 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, Sounds &soun
     connect(game_, &Game::scoreToTell, this, &MainWindow::tellScore);
     connect(game_, &Game::placeEarned, this, &MainWindow::askForName);
     connect(game_, &Game::tableUnreadable, this, [](const QString &message) { tell(message); });
+    // A score is told only in a game: the box is readied when the first game starts, seconds
+    // before its first score, and the window waits for none of it.
+    connect(game_, &Game::stateChanged, this, [prepared = false](Game::State state) mutable {
+        if (state == Game::State::Running && !std::exchange(prepared, true))
+            QTimer::singleShot(0, [] { prepareMessageBoxes(); });
+    });
 
     // The frame stays sizable; the controls keep their places whatever its size, and it never
     // shrinks below the range and the board.
