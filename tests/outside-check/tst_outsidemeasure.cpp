@@ -9,26 +9,27 @@ using measure::Report;
 class TestOutsideMeasure : public QObject {
     Q_OBJECT
 private slots:
-    void aReportCountsOnlyWithPixelsChangedAndAfterARoundTrip_data() {
+    void aReportCountsOnlyWithPixelsChangedOnceTheReleaseWasTaken_data() {
         QTest::addColumn<bool>("changed");
-        QTest::addColumn<double>("after");
-        QTest::addColumn<double>("roundTrip");
+        QTest::addColumn<qulonglong>("reportSerial");
+        QTest::addColumn<qulonglong>("releaseSerial");
         QTest::addColumn<int>("report");
-        QTest::newRow("a real frame") << true << 0.9 << 0.06 << int(Report::Counted);
-        QTest::newRow("exactly a round trip") << true << 0.06 << 0.06 << int(Report::Counted);
-        QTest::newRow("drawn before the release arrived")
-            << true << 0.0013 << 0.06 << int(Report::SoonerThanRoundTrip);
-        QTest::newRow("nothing changed") << false << 0.9 << 0.06 << int(Report::NoPixelChanged);
+        QTest::newRow("drawn after the release") << true << 41ull << 40ull << int(Report::Counted);
+        QTest::newRow("the release the last request read")
+            << true << 40ull << 40ull << int(Report::Counted);
+        QTest::newRow("drawn before the release arrived, read after it")
+            << true << 39ull << 40ull << int(Report::BeforeRelease);
+        QTest::newRow("nothing changed") << false << 41ull << 40ull << int(Report::NoPixelChanged);
         // Unchanged pixels are told first: such a report is never a change, early or not.
         QTest::newRow("nothing changed, early")
-            << false << 0.001 << 0.06 << int(Report::NoPixelChanged);
+            << false << 39ull << 40ull << int(Report::NoPixelChanged);
     }
-    void aReportCountsOnlyWithPixelsChangedAndAfterARoundTrip() {
+    void aReportCountsOnlyWithPixelsChangedOnceTheReleaseWasTaken() {
         QFETCH(bool, changed);
-        QFETCH(double, after);
-        QFETCH(double, roundTrip);
+        QFETCH(qulonglong, reportSerial);
+        QFETCH(qulonglong, releaseSerial);
         QFETCH(int, report);
-        QCOMPARE(int(measure::judge(changed, after, roundTrip)), report);
+        QCOMPARE(int(measure::judge(changed, reportSerial, releaseSerial)), report);
     }
 
     void quantilesLieBetweenTheNearestValues_data() {

@@ -11,16 +11,17 @@
 namespace measure {
 
 // What became of one report of drawing in a watched area after a release.
-enum class Report { Counted, NoPixelChanged, SoonerThanRoundTrip };
+enum class Report { Counted, NoPixelChanged, BeforeRelease };
 
 // A report counts only if its pixels differ from what they showed just before the release, and
-// if it came no sooner than a round trip to the server: the release cannot have made a change
-// that came back before the release itself reached the server.
-inline Report judge(bool pixelsChanged, double afterReleaseMs, double roundTripMs) {
+// if the server had taken the release by then: an event carries the serial of the last request
+// of this player's the server had read, so one with a serial below the release's request was
+// drawn before the release reached the server, however late it is read.
+inline Report judge(bool pixelsChanged, unsigned long reportSerial, unsigned long releaseSerial) {
     if (!pixelsChanged)
         return Report::NoPixelChanged;
-    if (afterReleaseMs < roundTripMs)
-        return Report::SoonerThanRoundTrip;
+    if (reportSerial < releaseSerial)
+        return Report::BeforeRelease;
     return Report::Counted;
 }
 

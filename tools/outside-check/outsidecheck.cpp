@@ -232,6 +232,7 @@ struct Pixels {
 struct Damage {
     double at;
     Rect area;
+    unsigned long serial;
 };
 
 // A window may go between being listed and being looked at: such errors are no failure.
@@ -276,7 +277,7 @@ public:
                 queued_.pop_front();
                 if (e.type == damageBase_ + XDamageNotify) {
                     const auto &d = reinterpret_cast<const XDamageNotifyEvent &>(e);
-                    return Damage{at, {d.area.x, d.area.y, d.area.width, d.area.height}};
+                    return Damage{at, {d.area.x, d.area.y, d.area.width, d.area.height}, d.serial};
                 }
             }
             const double left = deadline - nowMs();
@@ -329,9 +330,12 @@ public:
         XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
         XFlush(display_);
     }
-    void button(bool down) {
+    // Returns the serial of the request that sends it.
+    unsigned long button(bool down) {
+        const unsigned long serial = NextRequest(display_);
         XTestFakeButtonEvent(display_, 1, down, CurrentTime);
         XFlush(display_);
+        return serial;
     }
     void click(int x, int y) {
         moveTo(x, y);
@@ -472,24 +476,19 @@ private:
 };
 
 struct Dropped {
-    int unseen = 0, fast = 0;
+    int unseen = 0, beforeRelease = 0;
 };
 
 // The button already down: what the area shows, a timed round trip, the release stamped as it
-// is sent, then the reports of drawing until one shows a change. Milliseconds from the release.
-// Nothing the release makes comes back sooner than a round trip: the one timed just before, or
-// the fastest this server gave, if that one was slowed by this player losing its core.
-std::optional<double> releaseAndWatch(XServer &screen, Rect area, Dropped &dropped,
-                                      double &fastestRoundTrip) {
+// is sent, then the reports of drawing until one shows a change the release made. Milliseconds
+// from the release.
+std::optional<double> releaseAndWatch(XServer &screen, Rect area, Dropped &dropped) {
     Pixels before = screen.grab(area);
-    const double timed = screen.roundTripMs();
-    say("round_trip", timed);
-    fastestRoundTrip = std::min(fastestRoundTrip, timed);
-    const double roundTrip = fastestRoundTrip;
+    say("round_trip", screen.roundTripMs());
     // What was drawn until now is no change of the release's.
     screen.forgetQueued();
     const double released = nowMs();
-    screen.button(false);
+    const unsigned long releaseSerial = screen.button(false);
     const double deadline = released + 1500;
     while (const auto damage = screen.nextDamage(deadline)) {
         const Rect both = damage->area & area;
@@ -500,16 +499,15 @@ std::optional<double> releaseAndWatch(XServer &screen, Rect area, Dropped &dropp
         for (int y = both.y; y < both.y + both.h && !changed; ++y)
             for (int x = both.x; x < both.x + both.w && !changed; ++x)
                 changed = now.at(x, y) != before.at(x, y);
-        const double after = damage->at - released;
-        switch (measure::judge(changed, after, roundTrip)) {
+        switch (measure::judge(changed, damage->serial, releaseSerial)) {
         case measure::Report::Counted:
-            return after;
+            return damage->at - released;
         case measure::Report::NoPixelChanged:
             ++dropped.unseen;
             break;
-        case measure::Report::SoonerThanRoundTrip:
-            // Drawn before the release can have reached the program: the new before.
-            ++dropped.fast;
+        case measure::Report::BeforeRelease:
+            // Drawn before the release reached the server: the new before.
+            ++dropped.beforeRelease;
             for (int y = both.y; y < both.y + both.h; ++y)
                 for (int x = both.x; x < both.x + both.w; ++x)
                     before.rgb[size_t((y - area.y) * area.w + x - area.x)] = now.at(x, y);
@@ -524,7 +522,6 @@ struct Player {
     std::string display, folder, game, label;
     int lock;
     std::mt19937 random;
-    double fastestRoundTrip = INFINITY;
     double settleMs = 0; // between the pointer on the gunman and the press
 
     std::vector<std::pair<std::string, std::string>> environment() const {
@@ -536,7 +533,7 @@ struct Player {
 
     void sayDropped(const char *program, const Dropped &d) {
         say((std::string("dropped_unseen_") + program).c_str(), d.unseen);
-        say((std::string("dropped_fast_") + program).c_str(), d.fast);
+        say((std::string("dropped_before_release_") + program).c_str(), d.beforeRelease);
     }
 
     // The message box that tells the score: answered with Return once it has the focus.
@@ -634,8 +631,7 @@ struct Player {
                         screen.idleFor(settleMs);
                     screen.button(true);
                     screen.idleFor(30);
-                    if (const auto after =
-                            releaseAndWatch(screen, score, dropped, fastestRoundTrip))
+                    if (const auto after = releaseAndWatch(screen, score, dropped))
                         say(name, *after);
                     else
                         sayMissed(name, "no-change-within-1.5s");
@@ -679,7 +675,7 @@ struct Player {
             }
             screen.button(true);
             screen.idleFor(30);
-            if (const auto after = releaseAndWatch(screen, area, dropped, fastestRoundTrip))
+            if (const auto after = releaseAndWatch(screen, area, dropped))
                 say(name, *after);
             else
                 sayMissed(name, "no-change-within-1.5s");
@@ -934,10 +930,10 @@ int main(int argc, char *argv[]) {
     printRatio("score / label", samples["game"], samples["label"]);
     printRatio("first / label", samples["game_first"], samples["label"]);
     printFigures("round trip", samples["round_trip"]);
-    std::printf(" dropped: game %d with no pixel changed, %d sooner than the round trip; "
+    std::printf(" dropped: game %d with no pixel changed, %d drawn before the release; "
                 "label %d and %d\n",
-                sum("dropped_unseen_game"), sum("dropped_fast_game"), sum("dropped_unseen_label"),
-                sum("dropped_fast_label"));
+                sum("dropped_unseen_game"), sum("dropped_before_release_game"),
+                sum("dropped_unseen_label"), sum("dropped_before_release_label"));
     for (const auto &[what, count] : missed)
         std::printf(" missed: %s ×%d\n", what.c_str(), count);
     return 0;
