@@ -11,7 +11,6 @@
 #include "sound/sound.h"
 
 #ifdef __GLIBC__
-#include <malloc.h>
 #endif
 #include <QThreadPool>
 #include <QTimer>
@@ -20,12 +19,6 @@
 #include <thread>
 
 namespace {
-void releaseFreedMemory() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
-
 // A last try for entries that could not be saved yet; a score is lost only with a word: in a
 // box when the player ended the game, on standard error when the session did, where no one
 // would be there to press OK.

@@ -3,6 +3,7 @@
 #include "gui/accessibility.h"
 #include "gui/controls.h"
 #include "gui/gtkshell.h"
+#include "gui/startup.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -135,11 +136,15 @@ void setMessageHandler(MessageHandler h) {
 }
 
 void prepareMessageBoxes() {
-    QMessageBox box(QMessageBox::Information, MessageTitle, QStringLiteral("得点は 100てんです。"),
-                    QMessageBox::Ok);
-    box.setWindowIcon(boxWindowIcon());
-    box.ensurePolished();
-    box.sizeHint();
+    {
+        QMessageBox box(QMessageBox::Information, MessageTitle,
+                        QStringLiteral("得点は 100てんです。"), QMessageBox::Ok);
+        box.setWindowIcon(boxWindowIcon());
+        box.ensurePolished();
+        box.sizeHint();
+    }
+    // What building it took and no later box needs goes back to the system.
+    releaseFreedMemory();
 }
 
 void tell(const QString &text, QMessageBox::Icon icon) {

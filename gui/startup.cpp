@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 // The options of Qt's application, of X11 and of Qt Widgets that take a value; the others that
@@ -82,4 +83,10 @@ QString enterInstalledPlayerFolder(const QString &shippedFromProgram) {
     const QString message = entered.reason();
     print(stderr, QStringLiteral("garutoran: %1\n").arg(QString(message).replace(u'\n', u' ')));
     return message;
+}
+
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }

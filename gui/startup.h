@@ -14,3 +14,7 @@ std::optional<int> answerCommandLine(int argc, char **argv);
 // folder, it plays in the current one. A folder it cannot use is said at once on standard
 // error, and its message returned for a box once there is a display; empty otherwise.
 QString enterInstalledPlayerFolder(const QString &shippedFromProgram);
+
+// Hands the pages the allocator holds free back to the system: after a burst of work whose
+// memory no one keeps, which it would otherwise hold for the rest of the run.
+void releaseFreedMemory();
