@@ -1,6 +1,8 @@
 #include "gui/accessibility.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -28,6 +30,33 @@ QAccessibleInterface *roled(const QString &, QObject *object) {
         return nullptr;
     return new RoledWidget(static_cast<QWidget *>(object), QAccessible::Role(role.toInt()));
 }
+
+// The window the player is in, and its focus, told as if just activated.
+void tellActiveWindow() {
+    QWidget *window = QApplication::activeWindow();
+    if (!window)
+        return;
+    QAccessible::State active;
+    active.active = true;
+    QAccessibleStateChangeEvent activated(window, active);
+    QAccessible::updateAccessibility(&activated);
+    if (QWidget *focus = QApplication::focusWidget()) {
+        QAccessibleEvent focused(focus, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focused);
+    }
+}
+
+// Qt's bridge to the screen reader comes up once the accessibility bus has answered, which on a
+// busy machine can be after the first window was activated: the screen reader would then hear
+// of the game and nothing of the window it is in. Told again once the bridge is up: it is made
+// just after its observers hear of it.
+class LateBridge : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override {
+        if (active)
+            QTimer::singleShot(0, qApp, tellActiveWindow);
+    }
+};
 } // namespace
 
 void setAccessibleRole(QWidget *widget, QAccessible::Role role) {
@@ -46,6 +75,11 @@ void setAccessiblySeen(QWidget *widget, bool seen) {
 
 void installAccessibleRoles() {
     QAccessible::installFactory(roled);
+}
+
+void tellLateScreenReaders() {
+    static LateBridge observer;
+    QAccessible::installActivationObserver(&observer);
 }
 
 Announcer::Announcer(QWidget *window) : QWidget(window), notice_(new QWidget(this)) {

@@ -15,6 +15,10 @@ void setAccessiblySeen(QWidget *widget, bool seen);
 // Lets Qt ask for those roles and states; for the application's start.
 void installAccessibleRoles();
 
+// A screen reader that starts hearing the game after its window was activated is told that
+// window and its focus then; for the application's start.
+void tellLateScreenReaders();
+
 // Tells a screen reader a short text at once, wherever the keyboard focus is in the window: a
 // notification shown in a status bar, which Orca reads out as it shows, without naming its role
 // and without moving the focus. Neither has a size: nothing shows on the screen.

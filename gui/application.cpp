@@ -66,6 +66,7 @@ Application::Application(int &argc, char **argv, const GameTranslations &transla
     // Read as each window is made.
     setDesktopFileName(DesktopFileName);
     installAccessibleRoles();
+    tellLateScreenReaders();
     installFontSubstitutions();
     setStyle(new GameStyle);
     setFont(gameFont(9));

@@ -17,7 +17,8 @@ play_packages=(cmake g++ make pkg-config qt6-base-dev fonts-ipafont-gothic
 # save and hold the folder's lock, strace, which kills a save at each of its system calls,
 # GTK's platform theme with its dark and high-contrast themes, the desktops the game is played
 # on (GNOME's mutter, KDE's KWin, openbox, each with Xwayland) with pytest, which drives them,
-# the screen reader's case: Orca and speech-dispatcher with its Python client, and a FAT file
+# the screen reader's case: Orca and speech-dispatcher with its Python client, with gsettings,
+# GNOME's schemas and dconf to turn the desktop's screen reader setting on, and a FAT file
 # system made with dosfstools and mounted through FUSE with fusefat, where the saves are killed.
 test_packages=(clang libclang-rt-14-dev xvfb xauth xdotool imagemagick x11-utils
                dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 weston qt6-wayland
@@ -26,7 +27,8 @@ test_packages=(clang libclang-rt-14-dev xvfb xauth xdotool imagemagick x11-utils
                libx11-dev libxtst-dev libxdamage-dev gdb util-linux strace
                qt6-gtk-platformtheme gnome-themes-extra
                mutter kwin-wayland xwayland openbox python3-pytest
-               orca speech-dispatcher python3-speechd dosfstools fusefat)
+               orca speech-dispatcher python3-speechd libglib2.0-bin gsettings-desktop-schemas
+               dconf-gsettings-backend dosfstools fusefat)
 # The benchmark watches the game's start on an X server of its own, clicks with xdotool, plays
 # the game from outside with its player (XTest and XDamage), on X11 and as a Wayland client of
 # weston's X11 back end (Qt's Wayland platform), and hears the sounds on a PulseAudio and a

@@ -8,6 +8,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -160,8 +161,8 @@ class Orca:
         return said
 
 
-@pytest.fixture
-def orca(display, speech, session, work, processes):
+def start_orca(work, session, processes):
+    """Orca, once it has started its registry."""
     prefs = work / "orca"
     prefs.mkdir()
     # Speech on, through speech-dispatcher; no tutorial messages, no key echo.
@@ -180,6 +181,11 @@ def orca(display, speech, session, work, processes):
     wait_until(lambda: any("Starting registry" in line for line in reader.lines()),
                "Orca's start", 30, step=0.05)
     return reader
+
+
+@pytest.fixture
+def orca(display, speech, session, work, processes):
+    return start_orca(work, session, processes)
 
 
 @pytest.fixture
@@ -305,3 +311,28 @@ def test_the_three_windows_are_told_apart(orca, game, play, session):
     said_in_order(orca, ["ガルトラン ヘルプ フレーム.", "ゲームに戻る プッシュボタン."])
     key(session, "Return")
     said_in_order(orca, ["ガルトラン ヘルプ フレーム.", "ガルトラン フレーム."])
+
+
+def test_a_screen_reader_that_hears_the_game_late_is_told_its_window(display, speech, play,
+                                                                     session, work, processes):
+    # Qt's bridge comes up only once the accessibility bus has answered; on a busy machine that
+    # can be after the title was activated, and after Orca has looked for the active window. Made
+    # so here: a desktop with the screen reader turned on, the game started first, and held still
+    # (as a busy machine holds it) from its title's activation until Orca has started, which
+    # starts the bus.
+    subprocess.run(["gsettings", "set", "org.gnome.desktop.a11y.applications",
+                    "screen-reader-enabled", "true"], env=session, check=True)
+    game = processes.start([GAME], cwd=play, env=session, stdout=open(work / "game.log", "w"),
+                           stderr=subprocess.STDOUT)
+
+    def active_window():
+        return subprocess.run(["xdotool", "getactivewindow", "getwindowname"], env=session,
+                              capture_output=True, text=True).stdout.strip()
+    wait_until(lambda: active_window() == "ガルトラン", "the title's activation", 30, step=0.05)
+    os.kill(game.pid, signal.SIGSTOP)
+    try:
+        orca = start_orca(work, session, processes)
+        time.sleep(0.5)
+    finally:
+        os.kill(game.pid, signal.SIGCONT)
+    said_in_order(orca, ["ガルトラン タイトル画面 フレーム.", "OK プッシュボタン."])
