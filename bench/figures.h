@@ -91,6 +91,8 @@ struct MemoryFigures {
     double pss = NaN, labelPss = NaN, minimalPss = NaN;
     double ratio = NaN, ratioToText = NaN, ratioToLabel = NaN, pssRatioToLabel = NaN;
     Count reads;
+    double rssInGame = NaN; // once a game has started, before its first pop-up
+    Count inGameReads;
     double idleCpu = NaN, idleCpuMinimal = NaN, runningCpu = NaN;
     double idleCpuSched = NaN, idleCpuMinimalSched = NaN, runningCpuSched = NaN;
     Count cpuReads;

@@ -105,6 +105,8 @@ void json(Json &j, const QString &p, const MemoryFigures &m) {
     j.add(p + u"memory_ratio_label"_qs, m.ratioToLabel);
     j.add(p + u"memory_pss_ratio_label"_qs, m.pssRatioToLabel);
     j.add(p + u"memory"_qs, m.reads);
+    j.add(p + u"memory_in_game_mib"_qs, m.rssInGame);
+    j.add(p + u"memory_in_game"_qs, m.inGameReads);
     j.add(p + u"idle_cpu_percent"_qs, m.idleCpu);
     j.add(p + u"idle_cpu_minimal_percent"_qs, m.idleCpuMinimal);
     j.add(p + u"running_game_cpu_percent"_qs, m.runningCpu);

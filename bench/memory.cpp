@@ -141,6 +141,32 @@ MemoryFigures memoryFigures(const QString &folder) {
                                 return !std::isnan(x);
                             })));
     f.cpuReads = Count::of(cpuReads, CpuReads);
+
+    // Then a game started, read in the second before its first pop-up: what the game holds in a
+    // game, its score's box readied. No goal: the label plays none.
+    const QImage column = grab(QRect(MainAt + QPoint(3, 0), QSize(1, 80)));
+    int clientTop = -1;
+    for (int y = 0; y < column.height() && clientTop < 0; ++y)
+        if (column.pixel(0, y) == MainBrown)
+            clientTop = y;
+    Values inGame;
+    if (clientTop >= 0) {
+        const QPoint start = MainAt + QPoint(0, clientTop) + places::StartButton.center();
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QString::number(start.x()),
+                           QString::number(start.y()), QStringLiteral("click"), QStringLiteral("1"),
+                           QStringLiteral("mousemove"), QStringLiteral("1900"),
+                           QStringLiteral("1150")});
+        QThread::msleep(1000);
+        for (int read = 0; read < MemoryReads; ++read) {
+            inGame.push_back(rssMiB(game.processId()));
+            QThread::msleep(100);
+        }
+    }
+    f.rssInGame = median(inGame);
+    f.inGameReads = Count::of(size_t(std::count_if(inGame.begin(), inGame.end(),
+                                                   [](double x) { return !std::isnan(x); })),
+                              MemoryReads);
     stop(running);
     stop(label);
     stop(text);

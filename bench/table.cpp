@@ -197,6 +197,14 @@ void startupRows(Table &t, const StartupFigures &s) {
           s.menuPairs);
 }
 
+// What the game holds once a game has started; the label plays none, so no goal is set.
+void inGameRow(Table &t, const MemoryFigures &m) {
+    t.row(QStringLiteral("  once a game has started, to the label"),
+          number(m.rssInGame / m.labelRss, 2) + u" x"_qs, number(m.rssInGame, 1) + u" MiB"_qs,
+          QStringLiteral("(none set)"), u"label at rest "_qs + number(m.labelRss, 1) + u" MiB"_qs,
+          std::nullopt, m.inGameReads);
+}
+
 void memoryRows(Table &t, const MemoryFigures &m, bool withServer) {
     if (withServer) {
         t.row(QStringLiteral("memory with PulseAudio, to the label"),
@@ -208,6 +216,7 @@ void memoryRows(Table &t, const MemoryFigures &m, bool withServer) {
               QStringLiteral("<= 1.4 x"),
               u"label "_qs + number(m.labelPss, 1) + u" MiB, read together"_qs,
               m.pssRatioToLabel <= 1.4, m.reads);
+        inGameRow(t, m);
         return;
     }
     t.row(QStringLiteral("memory, main window, sounds loaded"), number(m.rss, 1) + u" MiB"_qs, {},
@@ -226,6 +235,7 @@ void memoryRows(Table &t, const MemoryFigures &m, bool withServer) {
           m.pssRatioToLabel <= 1.4, m.reads);
     t.row(QStringLiteral("  PSS of the empty window, later"), {}, {}, {},
           u"minimal "_qs + number(m.minimalPss, 1) + u" MiB"_qs, std::nullopt);
+    inGameRow(t, m);
     t.row(QStringLiteral("CPU, main window, no game, 10 x 1 s"), number(m.idleCpu, 2) + u" %"_qs,
           u"sched "_qs + number(m.idleCpuSched, 3) + u" %"_qs, QStringLiteral("< 0.5 % of a core"),
           u"minimal "_qs + number(m.idleCpuMinimal, 2) + u" %, sched "_qs +
