@@ -218,6 +218,9 @@ bool PulseOutput::play(std::shared_ptr<const DecodedSound> sound) {
     // What the server still holds of the last sound goes; the new one follows at once, whole,
     // so that the server plays it through however busy the machine. A very long one follows
     // as the server asks for more.
+    // Both commands pass through the ring of about 32 KiB that libpulse shares with a local
+    // server: its pages become resident one by one as sounds are played, until it has gone
+    // round once (some 400 sounds), and then stay as they are.
     if (pa_operation *operation = pa_.pa_stream_flush(stream_, nullptr, nullptr))
         pa_.pa_operation_unref(operation);
     write(1 << 20, PA_SEEK_RELATIVE_ON_READ);
