@@ -10,8 +10,6 @@
 #include "logic/randomsource.h"
 #include "sound/sound.h"
 
-#ifdef __GLIBC__
-#endif
 #include <QThreadPool>
 #include <QTimer>
 #include <cstdio>

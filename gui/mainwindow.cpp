@@ -162,8 +162,8 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, Sounds &soun
     connect(game_, &Game::scoreToTell, this, &MainWindow::tellScore);
     connect(game_, &Game::placeEarned, this, &MainWindow::askForName);
     connect(game_, &Game::tableUnreadable, this, [](const QString &message) { tell(message); });
-    // A score is told only in a game: the box is readied when the first game starts, seconds
-    // before its first score, and the window waits for none of it.
+    // A score is told only in a game: the box is readied as the first game starts, before its
+    // first score can be, once the window has shown the start.
     connect(game_, &Game::stateChanged, this, [prepared = false](Game::State state) mutable {
         if (state == Game::State::Running && !std::exchange(prepared, true))
             QTimer::singleShot(0, [] { prepareMessageBoxes(); });
