@@ -16,6 +16,10 @@ constexpr int SoakSlopeFrom = 100;
 // shot games then its unanswered ones; meanwhile fresh label programs, one after the other.
 constexpr int PlayerDisplays = 10, ShotGames = 3, UnansweredGames = 2, LabelProcesses = 5,
               LabelReleases = 6;
+// The game processes start a tenth of the pop-up step apart, so that their first pop-ups spread
+// over a step instead of falling together; a label program starts every 16 s, so that the
+// reference is taken through the games' 80 s or so, as their samples are.
+constexpr int PlayerStaggerMs = 320, LabelSpacingMs = 16000;
 
 TimerFigures timerFigures(const QString &folder);
 ShotFigures shotFigures(const QString &folder);

@@ -6,8 +6,10 @@
 #include "screen.h"
 #include "servers.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QThread>
 #include <cstdio>
 #include <functional>
 
@@ -19,10 +21,15 @@ Samples playGames(const QStringList &displays, const QStringList &games, const Q
                   const QString &lock, const std::function<QProcessEnvironment(int)> &environment,
                   const std::function<void()> &meanwhile) {
     std::vector<std::unique_ptr<QProcess>> players;
-    for (int i = 0; i < displays.size(); ++i)
+    for (int i = 0; i < displays.size(); ++i) {
+        // Apart: ten first rounds at once would each be measured amid the others' start, box and
+        // クリア, which no label release meets.
+        if (i > 0)
+            QThread::msleep(PlayerStaggerMs);
         players.push_back(startPlayer(
             displays[i], QStringList{u"game"_qs} + games + QStringList{besideMe(u"garutoran"_qs)},
             folder, lock, environment(i)));
+    }
     if (meanwhile)
         meanwhile();
     Samples samples;
@@ -103,11 +110,16 @@ PlayerFigures playerFigures(const QString &folder, bool wayland) {
         servers.displays, {QString::number(ShotGames), QString::number(unanswered)}, folder,
         lock.fileName(), environment, [&] {
             // Meanwhile, on the benchmark's own display: the minimal program, a fresh one each
-            // time.
+            // time, spread over the games' length.
             const QStringList minimal = {
                 u"label"_qs,     QString::number(LabelReleases),   besideMe(u"bench_minimal"_qs),
                 u"-geometry"_qs, minimalGeometry(places::TitleAt), u"label"_qs};
+            QElapsedTimer since;
+            since.start();
             for (int i = 0; i < LabelProcesses; ++i) {
+                const qint64 due = qint64(i) * LabelSpacingMs;
+                if (since.elapsed() < due)
+                    QThread::msleep(ulong(due - since.elapsed()));
                 auto p = startPlayer(qEnvironmentVariable("DISPLAY"), minimal, folder,
                                      lock.fileName(), environment(PlayerDisplays));
                 collectPlayer(*p, u"minimal"_qs, s);
