@@ -166,7 +166,7 @@ MainWindow::MainWindow(HighScoreTable &table, RandomSource &random, Sounds &soun
     // first score can be, once the window has shown the start.
     connect(game_, &Game::stateChanged, this, [prepared = false](Game::State state) mutable {
         if (state == Game::State::Running && !std::exchange(prepared, true))
-            QTimer::singleShot(0, [] { prepareMessageBoxes(); });
+            QTimer::singleShot(0, prepareMessageBoxes);
     });
 
     // The frame stays sizable; the controls keep their places whatever its size, and it never

@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <cstdio>
+#ifdef __GLIBC__
 #include <malloc.h>
+#endif
 
 namespace {
 // The options of Qt's application, of X11 and of Qt Widgets that take a value; the others that
