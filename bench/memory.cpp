@@ -17,6 +17,10 @@ QString minimalProgram() {
 bool notBlack(QRgb c) {
     return qGray(c) > 0;
 }
+// How many of the readings were taken: a process gone reads as NaN.
+size_t taken(const Values &v) {
+    return size_t(std::count_if(v.begin(), v.end(), [](double x) { return !std::isnan(x); }));
+}
 } // namespace
 
 MemoryFigures memoryFigures(const QString &folder) {
@@ -103,8 +107,7 @@ MemoryFigures memoryFigures(const QString &folder) {
     // The reads of every program, counted where all of them were running.
     size_t reads = runningReady ? size_t(MemoryReads) : 0;
     for (const Values *v : {&rss, &labelRss, &pss, &labelPss, &minimalRss, &textRss, &minimalPss})
-        reads = std::min(reads, size_t(std::count_if(v->begin(), v->end(),
-                                                     [](double x) { return !std::isnan(x); })));
+        reads = std::min(reads, taken(*v));
     f.reads = Count::of(reads, MemoryReads);
 
     // CPU time over ten seconds, read each second: the median of the ten.
@@ -137,9 +140,7 @@ MemoryFigures memoryFigures(const QString &folder) {
     f.runningCpuSched = median(run[2]);
     size_t cpuReads = runningReady ? size_t(CpuReads) : 0;
     for (const Values &v : ticks)
-        cpuReads = std::min(cpuReads, size_t(std::count_if(v.begin(), v.end(), [](double x) {
-                                return !std::isnan(x);
-                            })));
+        cpuReads = std::min(cpuReads, taken(v));
     f.cpuReads = Count::of(cpuReads, CpuReads);
 
     // Then a game started, read in the second before its first pop-up: what the game holds in a
@@ -164,9 +165,7 @@ MemoryFigures memoryFigures(const QString &folder) {
         }
     }
     f.rssInGame = median(inGame);
-    f.inGameReads = Count::of(size_t(std::count_if(inGame.begin(), inGame.end(),
-                                                   [](double x) { return !std::isnan(x); })),
-                              MemoryReads);
+    f.inGameReads = Count::of(taken(inGame), MemoryReads);
     stop(running);
     stop(label);
     stop(text);
