@@ -7,7 +7,7 @@
 
 // How many samples each phase means to take.
 constexpr int TickGames = 10, ClockTicks = 500, Shots = 40, StartupRuns = 20, MenuPairs = 100,
-              SoundEvents = 20, FileRuns = 5, MemoryReads = 10, CpuReads = 10;
+              SoundEvents = 20, FileRuns = 20, MemoryReads = 10, CpuReads = 10;
 // The soak: games in one process, and the one after which it should hold all it ever will.
 constexpr int SoakGames = 1000, SoakSettled = 20;
 // The first game the resident set's slope is taken from, to the last.
