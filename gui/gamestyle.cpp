@@ -72,23 +72,23 @@ public:
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
                QIcon::State state) override {
-        read().paint(painter, rect, Qt::AlignCenter, mode, state);
+        pictures().paint(painter, rect, Qt::AlignCenter, mode, state);
     }
     QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
-        return read().actualSize(size, mode, state);
+        return pictures().actualSize(size, mode, state);
     }
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
-        return read().pixmap(size, 1.0, mode, state);
+        return pictures().pixmap(size, 1.0, mode, state);
     }
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
-        return read().availableSizes(mode, state);
+        return pictures().availableSizes(mode, state);
     }
     void addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state) override {
-        read().addPixmap(pixmap, mode, state);
+        pictures().addPixmap(pixmap, mode, state);
     }
     void addFile(const QString &fileName, const QSize &size, QIcon::Mode mode,
                  QIcon::State state) override {
-        read().addFile(fileName, size, mode, state);
+        pictures().addFile(fileName, size, mode, state);
     }
     // Only made where every picture is there, so not null before it is read.
     bool isNull() override { return read_ ? read_->isNull() : false; }
@@ -97,7 +97,7 @@ public:
 private:
     PicturesReadWhenAsked(const PicturesReadWhenAsked &other) = default;
 
-    QIcon &read() {
+    QIcon &pictures() {
         if (!read_)
             read_ = readPictures(pattern_, sides_);
         return *read_;

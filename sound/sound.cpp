@@ -164,11 +164,14 @@ void SoundPlayer::play(const QString &name) {
 }
 
 qint64 claimedSoundBytes(const QByteArray &file) {
-    const auto sizeAt = [&file](qsizetype at) {
-        return qint64(qFromLittleEndian<quint32>(file.constData() + at));
-    };
     if (file.size() < 12 || !file.startsWith("RIFF") || file.mid(8, 4) != "WAVE")
         return 0;
+    // Read through a view: the array's own pointer may be a one-byte empty string, for all
+    // GCC can tell, and it warns of every read past it.
+    const QByteArrayView bytes(file);
+    const auto sizeAt = [bytes](qsizetype at) {
+        return qint64(qFromLittleEndian<quint32>(bytes.data() + at));
+    };
     qint64 claimed = sizeAt(4);
     // Each chunk: four letters, its size, its bytes, padded to an even length.
     for (qsizetype at = 12; at + 8 <= file.size(); at += 8 + sizeAt(at + 4) + (sizeAt(at + 4) & 1))
