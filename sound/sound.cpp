@@ -174,7 +174,10 @@ qint64 claimedSoundBytes(const QByteArray &file) {
     };
     qint64 claimed = sizeAt(4);
     // Each chunk: four letters, its size, its bytes, padded to an even length.
-    for (qsizetype at = 12; at + 8 <= file.size(); at += 8 + sizeAt(at + 4) + (sizeAt(at + 4) & 1))
-        claimed = qMax(claimed, sizeAt(at + 4));
+    for (qsizetype at = 12; at + 8 <= file.size();) {
+        const qint64 chunk = sizeAt(at + 4);
+        claimed = qMax(claimed, chunk);
+        at += 8 + chunk + (chunk & 1);
+    }
     return claimed;
 }
